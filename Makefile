@@ -1,0 +1,37 @@
+# Set-up, build and test in one command each; see README.md.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps test tsan bench benches fuzz clean
+
+deps:
+	@bash tools/install-deps.sh
+
+test: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug
+
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
+
+benches: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target benches
+
+bench: benches
+	@set -e; for b in build/release/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; done
+
+fuzz:
+	@bash tools/install-deps.sh --fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@set -e; for f in $$(find build/fuzz -name 'fuzz_*' -type f -executable); do \
+	  echo "== $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f); \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/$$(basename $$f); done
+
+clean:
+	rm -rf build

@@ -1,0 +1,25 @@
+#pragma once
+// How an Engine is set up: its folders and the app facts a device would report.
+// Tests and the client fill one in; a second Engine on the same folders is a relaunch.
+
+#include <string>
+
+namespace engine {
+
+struct EngineConfig {
+  std::string persistent_data_path;   // preferences, caches and log files live here
+  std::string streaming_assets_path;  // read-only data shipped with the app
+  std::string resources_path;         // text assets found by path without extension
+  std::string temporary_cache_path;   // scratch files; may be empty
+  std::string platform = "Android";
+  std::string version = "1.0.0";
+  std::string product_name = "TarnClient";
+  std::string system_language = "English";
+  std::string device_unique_identifier = "00000000-0000-0000-0000-000000000001";
+  std::string device_model = "Headless";
+  std::string device_name = "headless";
+  std::string operating_system = "Android OS 13 / API-33";
+  bool is_playing = true;
+};
+
+}  // namespace engine
