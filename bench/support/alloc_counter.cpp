@@ -1,5 +1,6 @@
 #include "bench/support/alloc_counter.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
