@@ -20,6 +20,12 @@ struct EngineConfig {
   std::string device_name = "headless";
   std::string operating_system = "Android OS 13 / API-33";
   bool is_playing = true;
+  // The advertising-id request (app/advertising.h): whether this platform can
+  // ask, and what it answers. An empty id or a non-empty error means none.
+  bool advertising_id_can_ask = true;
+  std::string advertising_id;
+  bool advertising_tracking_enabled = true;
+  std::string advertising_id_error;
 };
 
 }  // namespace engine

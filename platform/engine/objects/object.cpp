@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/engine/base/type_info.h"
+
 namespace engine {
 
 namespace {
@@ -17,6 +19,6 @@ Object::Object(std::string name)
 
 Object::~Object() { life_->alive = false; }
 
-const TypeInfo* Object::GetTypeInfo() const { return nullptr; }
+const TypeInfo* Object::GetTypeInfo() const { return &TypeRegistry::EngineObject(); }
 
 }  // namespace engine

@@ -13,6 +13,9 @@
 namespace engine {
 
 class TypeInfo;
+namespace detail {
+struct Lifecycle;
+}
 
 // Thrown when a dead object is used through a Ref.
 class MissingReferenceError : public std::runtime_error {
@@ -34,8 +37,9 @@ class Object {
   virtual ~Object();
 
   int GetInstanceID() const { return instance_id_; }
-  const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  // A component's name is its scene object's name.
+  virtual const std::string& Name() const { return name_; }
+  virtual void SetName(std::string name) { name_ = std::move(name); }
 
   // False once the object has been destroyed (after the end-of-frame flush or DestroyImmediate).
   bool IsAlive() const { return life_->alive; }
@@ -54,6 +58,7 @@ class Object {
 
  private:
   friend class Engine;
+  friend struct detail::Lifecycle;
   int instance_id_;
   std::string name_;
   std::shared_ptr<detail::LifeToken> life_;
