@@ -96,7 +96,8 @@ Ref<TextAsset> ResourceStore::LoadTextAsset(std::string_view path) {
   if (key.empty()) return nullptr;
   {
     std::lock_guard lock(mutex_);
-    if (auto it = cache_.find(key); it != cache_.end()) return Ref<TextAsset>(it->second.get());
+    // A destroyed asset is loaded afresh; its old Refs keep reading null.
+    if (auto it = cache_.find(key); it != cache_.end() && it->second->IsAlive()) return Ref<TextAsset>(it->second.get());
   }
   const std::string file = ResolvePath(key);
   if (file.empty()) return nullptr;
@@ -107,7 +108,7 @@ Ref<TextAsset> ResourceStore::LoadTextAsset(std::string_view path) {
   std::string name = fs::path(key).stem().string();
   std::lock_guard lock(mutex_);
   auto& slot = cache_[key];
-  if (!slot) slot = std::make_unique<TextAsset>(std::move(name), ss.str());
+  if (!slot || !slot->IsAlive()) slot = std::make_unique<TextAsset>(std::move(name), ss.str());
   return Ref<TextAsset>(slot.get());
 }
 

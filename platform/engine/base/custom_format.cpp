@@ -624,11 +624,6 @@ std::string FormatCustomNumber(const NumberArg& n, std::string_view format) {
 
 void InstallCustomFormats() { SetCustomNumberFormatter(&FormatCustomNumber); }
 
-namespace {
-// Any program that links the date formatting gets the numeric forms as well.
-const bool g_installed = (InstallCustomFormats(), true);
-}  // namespace
-
-bool CustomFormatsInstalled() { return g_installed && GetCustomNumberFormatter() == &FormatCustomNumber; }
+bool CustomFormatsInstalled() { return GetCustomNumberFormatter() == &FormatCustomNumber; }
 
 }  // namespace engine

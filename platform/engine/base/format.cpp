@@ -1,5 +1,7 @@
 #include "platform/engine/base/format.h"
 
+#include "platform/engine/base/custom_format.h"
+
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -17,7 +19,8 @@ constexpr const char* kBadSpecifier = "Format specifier was invalid.";
 constexpr int kMaxIndex = 1000000;
 constexpr int kMaxAlignment = 1000000;
 
-std::atomic<CustomNumberFormatter> g_custom_number_formatter{nullptr};
+// Custom numeric formats ("0.00", "#,##0") are on from the start; tests may swap the hook.
+std::atomic<CustomNumberFormatter> g_custom_number_formatter{&FormatCustomNumber};
 
 // A decimal number as digits: value = 0.d1d2d3... * 10^point, i.e. `point`
 // digits stand before the decimal point (point may be <= 0 or beyond the digits).

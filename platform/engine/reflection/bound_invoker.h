@@ -83,7 +83,7 @@ class BoundAction final : public BoundInvoker {
 
  private:
   template <size_t... I>
-  void Call(std::span<const Value> args, std::index_sequence<I...>) {
+  void Call([[maybe_unused]] std::span<const Value> args, std::index_sequence<I...>) {
     // Braced initialisation converts the arguments left to right.
     std::tuple<A...> converted{reflection::Arg<A>::From(args[I])...};
     _action(std::move(std::get<I>(converted))...);
@@ -138,7 +138,7 @@ class BoundFuncBase<R, TypeList<A...>> : public BoundInvoker {
 
  private:
   template <size_t... I>
-  Value Call(std::span<const Value> args, std::index_sequence<I...>) {
+  Value Call([[maybe_unused]] std::span<const Value> args, std::index_sequence<I...>) {
     std::tuple<A...> converted{reflection::Arg<A>::From(args[I])...};
     return reflection::Arg<R>::To(_action(std::move(std::get<I>(converted))...));
   }

@@ -278,6 +278,7 @@ void Read(const Json& node, F& out, ReadContext& ctx) {
   } else {
     static_assert(std::is_class_v<F>, "no JSON form for this field type");
     static_assert(!std::is_base_of_v<Object, F>, "engine objects are stored as Ref<T> references");
+    if constexpr (requires { F::RegisterType(); }) F::RegisterType();  // registration kept next to the class
     const TypeInfo* type = TypeRegistry::Of<F>();
     if (!type || !type->Members().built) {
       WarnUnregistered(ctx, typeid(F).name());
@@ -323,6 +324,7 @@ Json Write(const F& value, WriteContext& ctx) {
     return value ? Write(*value, ctx) : Json();
   } else {
     static_assert(std::is_class_v<F>, "no JSON form for this field type");
+    if constexpr (requires { F::RegisterType(); }) F::RegisterType();
     const TypeInfo* type = TypeRegistry::Of<F>();
     if (!type || !type->Members().built) {
       WarnUnregistered(ctx, typeid(F).name());

@@ -105,7 +105,7 @@ decltype(auto) SelfArg(void* self) {
 
 // Converts the arguments left to right, calls, boxes the result.
 template <class R, class... A, class Call, size_t... I>
-Value CallConverted(Call&& call, std::span<const Value> args, std::index_sequence<I...>) {
+Value CallConverted(Call&& call, [[maybe_unused]] std::span<const Value> args, std::index_sequence<I...>) {
   std::tuple<reflection::StoredArg<A>...> converted{reflection::Arg<reflection::StoredArg<A>>::From(args[I])...};
   if constexpr (std::is_void_v<R>) {
     call(reflection::PassArg<A>(std::get<I>(converted))...);
@@ -378,6 +378,13 @@ class TypeBuilder {
   }
   TypeBuilder& BeforeSave(std::function<void(T&)> hook) {
     members_->before_save = [hook](void* self) { hook(*static_cast<T*>(self)); };
+    return *this;
+  }
+
+  // Runs `describe(*this)`: shared registration steps (a template base's stored fields).
+  template <class F>
+  TypeBuilder& Apply(F&& describe) {
+    describe(*this);
     return *this;
   }
 

@@ -1,5 +1,8 @@
 #include "platform/engine/app/resources.h"
 
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/testing/engine_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -108,6 +111,25 @@ TEST_F(ResourcesTest, StaticFacade) {
   EXPECT_FALSE(kept);  // the store's assets die with it
   EXPECT_EQ(ResourceStore::Current(), nullptr);
   EXPECT_EQ(Resources::LoadText("x"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+class ResourcesEngineTest : public testing::EngineFixture {};
+
+TEST_F(ResourcesEngineTest, DestroyedAssetIsLoadedAfresh) {
+  WriteFile(ResourcePath("Hello.txt"), "hi");
+  Ref<TextAsset> first = Resources::Load<TextAsset>("Hello");
+  ASSERT_TRUE(first);
+  DestroyImmediate(first.Get());
+  EXPECT_FALSE(first);
+  Ref<TextAsset> second = Resources::Load<TextAsset>("Hello");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->Text(), "hi");
 }
 
 }  // namespace
