@@ -6,36 +6,31 @@
 
 namespace NetEngine::session {
 
-class Ping final : public TMessage {
+// The body that Ping and Pong share.
+class ProbeMessage : public TMessage {
  public:
-  Ping() noexcept : TMessage(MessageType::Ping) {}
-
   std::int64_t sequence = 0;
   std::int64_t timestamp = 0;
 
-  const char* ClassName() const noexcept override { return "Ping"; }
   bool Equals(const TMessage& other) const override;
 
  protected:
+  explicit ProbeMessage(MessageType type) noexcept : TMessage(type) {}
   std::int64_t BodyLength() const override { return 16; }
   void OnSerialize(SpanWriter& writer) override;
   void OnDeserialize(SpanReader& reader) override;
 };
 
-class Pong final : public TMessage {
+class Ping final : public ProbeMessage {
  public:
-  Pong() noexcept : TMessage(MessageType::Pong) {}
+  Ping() noexcept : ProbeMessage(MessageType::Ping) {}
+  const char* ClassName() const noexcept override { return "Ping"; }
+};
 
-  std::int64_t sequence = 0;
-  std::int64_t timestamp = 0;
-
+class Pong final : public ProbeMessage {
+ public:
+  Pong() noexcept : ProbeMessage(MessageType::Pong) {}
   const char* ClassName() const noexcept override { return "Pong"; }
-  bool Equals(const TMessage& other) const override;
-
- protected:
-  std::int64_t BodyLength() const override { return 16; }
-  void OnSerialize(SpanWriter& writer) override;
-  void OnDeserialize(SpanReader& reader) override;
 };
 
 }  // namespace NetEngine::session

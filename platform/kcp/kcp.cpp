@@ -31,7 +31,7 @@ struct Segment {
 };
 
 Kcp::Kcp(std::uint32_t conv, IKcpCallback& callback) : callback_(callback), conv_(conv) {
-  acks_.reserve(AckLimit());
+  acks_.reserve(AckLimitLocked());
 }
 
 Kcp::~Kcp() {
@@ -70,18 +70,6 @@ void Kcp::FreeSegment(Segment* seg) {
   free_ = seg;
 }
 
-void Kcp::PushBack(SegList& list, Segment* seg) {
-  seg->next = nullptr;
-  seg->prev = list.tail;
-  if (list.tail) {
-    list.tail->next = seg;
-  } else {
-    list.head = seg;
-  }
-  list.tail = seg;
-  ++list.size;
-}
-
 void Kcp::InsertAfter(SegList& list, Segment* pos, Segment* seg) {
   if (!pos) {  // at the front
     seg->prev = nullptr;
@@ -104,6 +92,8 @@ void Kcp::InsertAfter(SegList& list, Segment* pos, Segment* seg) {
   }
   ++list.size;
 }
+
+void Kcp::PushBack(SegList& list, Segment* seg) { InsertAfter(list, list.tail, seg); }
 
 void Kcp::Unlink(SegList& list, Segment* seg) {
   if (seg->prev) {
@@ -172,16 +162,29 @@ int Kcp::Send(std::span<const std::uint8_t> data) {
 
 // ---- receiving ----
 
-int Kcp::PeekSizeLocked() const {
+// A message is the segments up to and including the first with frg 0, and
+// never more than its first segment's frg + 1 (what an honest sender counts
+// down from). The bound keeps a peer that never sends frg 0 from joining the
+// whole queue into one message whose size would overflow an int.
+std::size_t Kcp::MessageSegments() const {
   const Segment* seg = rcv_queue_.head;
-  if (!seg) return -1;
-  if (seg->frg == 0) return static_cast<int>(seg->len);
-  if (rcv_queue_.size < seg->frg + 1) return -1;
-  std::size_t length = 0;
-  for (; seg; seg = seg->next) {
-    length += seg->len;
+  if (!seg) return 0;
+  const std::size_t limit = static_cast<std::size_t>(seg->frg) + 1;
+  if (rcv_queue_.size < limit) return 0;
+  std::size_t count = 0;
+  while (seg && count < limit) {
+    ++count;
     if (seg->frg == 0) break;
+    seg = seg->next;
   }
+  return count;
+}
+
+int Kcp::PeekSizeLocked() const {
+  std::size_t count = MessageSegments();
+  if (count == 0) return -1;
+  std::size_t length = 0;
+  for (const Segment* seg = rcv_queue_.head; count > 0; seg = seg->next, --count) length += seg->len;
   return static_cast<int>(length);
 }
 
@@ -206,13 +209,12 @@ int Kcp::RecvLocked(std::uint8_t* out, std::size_t capacity) {
 
   bool recover = rcv_queue_.size >= rcv_wnd_;
   std::size_t length = 0;
-  while (Segment* seg = rcv_queue_.head) {
+  for (std::size_t count = MessageSegments(); count > 0; --count) {
+    Segment* seg = rcv_queue_.head;
     if (seg->len) std::memcpy(out + length, seg->data.get(), seg->len);
     length += seg->len;
-    std::uint32_t frg = seg->frg;
     Unlink(rcv_queue_, seg);
     FreeSegment(seg);
-    if (frg == 0) break;
   }
   MoveReady();
   // The queue had closed our window; tell the peer it is open again.
@@ -291,17 +293,17 @@ void Kcp::ParseFastAck(std::uint32_t sn) {
   }
 }
 
-std::size_t Kcp::AckLimit() const { return 2 * static_cast<std::size_t>(rcv_wnd_); }
+std::size_t Kcp::AckLimitLocked() const { return 2 * static_cast<std::size_t>(rcv_wnd_); }
+
+std::size_t Kcp::AckLimit() const {
+  std::lock_guard lock(mutex_);
+  return AckLimitLocked();
+}
 
 void Kcp::PushAck(std::uint32_t sn, std::uint32_t ts) {
-  if (acks_.size() >= AckLimit()) {
+  if (acks_.size() >= AckLimitLocked()) {
     if (!updated_) return;  // nothing can be sent yet; the peer will retransmit
-    SegmentHeader seg;
-    seg.conv = conv_;
-    seg.cmd = kCmdAck;
-    seg.wnd = WndUnused();
-    seg.una = rcv_nxt_;
-    WriteAcks(seg);
+    WriteAcks();
     EmitDatagram();
   }
   acks_.push_back({sn, ts});
@@ -442,13 +444,19 @@ void Kcp::EmitDatagram() {
   out_len_ = 0;
 }
 
-void Kcp::WriteAcks(SegmentHeader& seg) {
+SegmentHeader Kcp::WriteAcks() {
+  SegmentHeader seg;
+  seg.conv = conv_;
+  seg.cmd = kCmdAck;
+  seg.wnd = WndUnused();
+  seg.una = rcv_nxt_;
   for (const Ack& ack : acks_) {
     seg.sn = ack.sn;
     seg.ts = ack.ts;
     if (std::uint8_t* p = Reserve(kOverhead)) EncodeHeader(seg, p);
   }
   acks_.clear();
+  return seg;
 }
 
 void Kcp::FlushLocked() {
@@ -459,12 +467,7 @@ void Kcp::FlushLocked() {
 
   // Acknowledgements. The probes below reuse this header, as the peer expects
   // (they carry the sn and ts of the last acknowledgement, or zeros).
-  SegmentHeader seg;
-  seg.conv = conv_;
-  seg.cmd = kCmdAck;
-  seg.wnd = WndUnused();
-  seg.una = rcv_nxt_;
-  WriteAcks(seg);
+  SegmentHeader seg = WriteAcks();
 
   // The peer's window is closed: probe it, less and less often.
   if (rmt_wnd_ == 0) {
@@ -656,7 +659,7 @@ void Kcp::SetWindowSize(int sndwnd, int rcvwnd) {
   if (sndwnd > 0) snd_wnd_ = std::min(static_cast<std::uint32_t>(sndwnd), kMaxWindow);
   if (rcvwnd > 0) {
     rcv_wnd_ = std::clamp(static_cast<std::uint32_t>(rcvwnd), kWndRcvDefault, kMaxWindow);
-    acks_.reserve(AckLimit());
+    acks_.reserve(AckLimitLocked());
   }
 }
 

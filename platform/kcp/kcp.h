@@ -175,7 +175,9 @@ class Kcp {
   static void Unlink(SegList& list, Segment* seg);
   void FreeAll(SegList& list);
 
+  std::size_t MessageSegments() const;
   int PeekSizeLocked() const;
+  std::size_t AckLimitLocked() const;
   int RecvLocked(std::uint8_t* out, std::size_t capacity);
   void MoveReady();
   void UpdateAck(std::int32_t rtt);
@@ -187,7 +189,9 @@ class Kcp {
   void TakeData(const SegmentHeader& h, const std::uint8_t* data);
   std::uint16_t WndUnused() const;
   void FlushLocked();
-  void WriteAcks(SegmentHeader& seg);
+  // Writes every pending acknowledgement and returns their shared header (the
+  // last one's sn and ts).
+  SegmentHeader WriteAcks();
   std::uint8_t* Reserve(std::size_t need);
   void EmitDatagram();
 

@@ -201,6 +201,34 @@ TEST(Kcp, OutOfOrderSegmentsAreReassembled) {
   EXPECT_EQ(k.Stats().rcv_nxt, 4u);
 }
 
+TEST(Kcp, AMessageEndsAtItsFirstFragmentCount) {
+  // A peer whose fragments never reach frg 0: each message takes at most the
+  // first segment's frg + 1 segments, so no message can swallow the queue.
+  struct {
+    const char* name;
+    std::vector<std::uint8_t> frgs;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"counting down", {2, 1, 0, 0}, {"abc", "d"}},
+      {"no frg 0 within the count", {1, 3, 0}, {"ab", "c"}},
+      {"frg 0 before the count", {3, 0, 0, 0}, {"ab", "c", "d"}},
+      {"never frg 0", {1, 1, 1, 1}, {"ab", "cd"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Capture out;
+    Kcp k(kConv, out);
+    k.Update(0);
+    for (std::uint32_t sn = 0; sn < c.frgs.size(); ++sn) {
+      const std::string data(1, static_cast<char>('a' + sn));
+      k.Input(View(Seg(kConv, kCmdPush, c.frgs[sn], 128, 0, sn, 0, data)));
+    }
+    std::vector<std::string> got;
+    for (std::string m = RecvString(k); m != "<none>"; m = RecvString(k)) got.push_back(m);
+    EXPECT_EQ(got, c.messages);
+  }
+}
+
 TEST(Kcp, RecvIntoTooSmallABufferKeepsTheMessage) {
   Capture out;
   Kcp k(kConv, out);

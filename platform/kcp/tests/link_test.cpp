@@ -195,5 +195,20 @@ TEST(KcpLink, UpdateThreadBesideTheMainThread) {
   EXPECT_EQ(wrong, 0);
 }
 
+TEST(KcpLink, SettingsAndQueriesFromTwoThreads) {
+  // Every public call, queries included, takes the object's lock.
+  Capture out;
+  Kcp k(10, out);
+  std::atomic<bool> done{false};
+  std::thread setter([&] {
+    for (int i = 0; !done.load(); ++i) k.SetWindowSize(128, 128 + i % 2);
+  });
+  std::size_t limits = 0;
+  for (int i = 0; i < 2000; ++i) limits += k.AckLimit() >= 256 ? 1 : 0;
+  done = true;
+  setter.join();
+  EXPECT_EQ(limits, 2000u);
+}
+
 }  // namespace
 }  // namespace kcp::test
