@@ -60,9 +60,12 @@ void AppendChecked(Bytes& out, const std::uint8_t* buf, std::size_t n, std::size
 }
 
 // Deflate cannot shrink data by more than about 1032:1, so a size claimed by a
-// header beyond that (or beyond the cap) is not worth reserving for.
+// header beyond that (or beyond the cap) is not worth reserving for. `compressed`
+// is what is really there: a header's claimed compressed size is bounded by the input.
 void ReserveClaimed(Bytes& out, std::uint64_t claimed, std::uint64_t compressed, std::size_t cap) {
-  const std::uint64_t plausible = compressed * 1032 + 64;
+  constexpr std::uint64_t kRatio = 1032;
+  const std::uint64_t plausible =
+      compressed > (UINT64_MAX - 64) / kRatio ? UINT64_MAX : compressed * kRatio + 64;
   const std::uint64_t room = cap - std::min(cap, out.size());
   const std::uint64_t n = std::min({claimed, plausible, room});
   out.reserve(out.size() + static_cast<std::size_t>(n));
@@ -141,7 +144,8 @@ void UnzipAll(std::span<const std::uint8_t> in, Bytes& out, Bytes& buf, std::siz
     if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
         st.size > cap - std::min(cap, out.size()))
       ThrowOverCap(cap);
-    if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE)) ReserveClaimed(out, st.size, st.comp_size, cap);
+    if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE))
+      ReserveClaimed(out, st.size, std::min<std::uint64_t>(st.comp_size, in.size()), cap);
     std::unique_ptr<zip_file_t, EntryCloser> f(zip_fopen_index(za.get(), static_cast<zip_uint64_t>(i), 0));
     if (!f) throw boot::InvalidDataError(std::string("A zip entry cannot be read: ") + zip_strerror(za.get()));
     for (;;) {

@@ -202,7 +202,8 @@ void StorageManager::PrepareDeviceIDs(std::function<void()> callback) {
 }
 
 bool StorageManager::UpdateUDIDTo(const std::string& udid) {
-  if (udid.empty()) {
+  // The all-zero id counts as none here too: it would be replaced at the next start anyway.
+  if (IsEmptyId(udid)) {
     engine::Debug::LogErrorFormat("Can not update UDID to empty :{0}", udid);
     return false;
   }

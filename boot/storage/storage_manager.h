@@ -63,7 +63,7 @@ class StorageManager {
   // The advertising id, or nullopt when the platform cannot ask, reports an
   // error, or gives an empty or all-zero id.
   static void RequestADIDAsync(std::function<void(std::optional<std::string>)> callback);
-  // Replaces the device id; false for an empty id or the current one.
+  // Replaces the device id; false for an empty or all-zero id, or the current one.
   static bool UpdateUDIDTo(const std::string& udid);
   // Stores a device id under "__GUID" and saves the preferences (an empty id is
   // refused with an error log).

@@ -153,6 +153,10 @@ TEST_F(StorageManagerTest, UpdateSaveAndGenerate) {
   EXPECT_EQ(StorageManager::UDID(), kStored);
   EXPECT_EQ(engine::PlayerPrefs::GetString("__GUID"), kStored);
   EXPECT_FALSE(StorageManager::UpdateUDIDTo(kStored));
+  EXPECT_FALSE(StorageManager::UpdateUDIDTo(StorageManager::IOS_EMPTY_ADID));  // the all-zero id is none
+  ExpectLog(LogType::Error, std::string("Can not update UDID to empty :") + StorageManager::IOS_EMPTY_ADID);
+  EXPECT_EQ(StorageManager::UDID(), kStored);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("__GUID"), kStored);
 
   StorageManager::SaveUDIDToPrefs("");
   ExpectLog(LogType::Error, "can not save empty udid to prefs");

@@ -60,6 +60,27 @@ Bytes Zip(const std::vector<std::pair<std::string, Bytes>>& entries) {
   return out;
 }
 
+// A stored one-entry archive of "abc" whose central directory claims (through its
+// 64-bit size record) `claimed` bytes packed into `claimed_packed` bytes.
+Bytes ZipClaiming(std::uint64_t claimed, std::uint64_t claimed_packed) {
+  Bytes z;
+  auto put = [&](std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) z.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("abc"), 3));
+  put(0x04034b50, 4), put(45, 2), put(0, 2), put(0, 2), put(0, 2), put(0x21, 2), put(crc, 4);
+  put(3, 4), put(3, 4), put(1, 2), put(0, 2), z.push_back('x');
+  z.insert(z.end(), {'a', 'b', 'c'});
+  const std::size_t central = z.size();
+  put(0x02014b50, 4), put(45, 2), put(45, 2), put(0, 2), put(0, 2), put(0, 2), put(0x21, 2), put(crc, 4);
+  put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(1, 2), put(20, 2), put(0, 2), put(0, 2), put(0, 2), put(0, 4);
+  put(0, 4), z.push_back('x');
+  put(0x0001, 2), put(16, 2), put(claimed, 8), put(claimed_packed, 8);
+  const std::size_t central_size = z.size() - central;
+  put(0x06054b50, 4), put(0, 2), put(0, 2), put(1, 2), put(1, 2), put(central_size, 4), put(central, 4), put(0, 2);
+  return z;
+}
+
 Bytes Pattern(size_t n) {
   Bytes b(n);
   std::uint32_t x = 12345;
@@ -168,6 +189,18 @@ TEST_F(ZipUtilTest, OutputPastTheCapIsAnError) {
   EXPECT_THROW(ZipUtil::Decompress(two_halves), boot::InvalidDataError);
   EXPECT_EQ(ZipUtil::Decompress(Gzip(at_cap)).size(), at_cap.size());
   EXPECT_EQ(ZipUtil::Decompress(*ZipUtil::Compress(at_cap)).size(), at_cap.size());
+}
+
+TEST_F(ZipUtilTest, SizesClaimedByAZipHeaderReserveNoMoreThanTheInputCanHold) {
+  // Even with the cap lifted, a tiny archive that claims an exabyte must fail as bad data,
+  // not by asking for the claimed memory up front.
+  ZipUtil::SetMaxOutputBytes(SIZE_MAX);
+  for (const auto& [claimed, packed] : {std::pair{std::uint64_t{1} << 60, std::uint64_t{1} << 50},
+                                        std::pair{std::uint64_t{1} << 60, std::uint64_t{1} << 62}}) {
+    EXPECT_THROW(ZipUtil::Decompress(ZipClaiming(claimed, packed)), boot::InvalidDataError) << packed;
+  }
+  ZipUtil::SetMaxOutputBytes(ZipUtil::kDefaultMaxOutputBytes);
+  EXPECT_THROW(ZipUtil::Decompress(ZipClaiming(std::uint64_t{1} << 60, 3)), boot::InvalidDataError);  // over the cap
 }
 
 TEST_F(ZipUtilTest, DecompressToStringDecodesTheNamedEncoding) {

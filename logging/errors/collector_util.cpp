@@ -122,11 +122,17 @@ std::optional<std::string> Util::PostHttpSync(const std::string& url, std::strin
 
 Util::HttpRequest::~HttpRequest() {
   abort_.Cancel();
+  // Dropped from inside its own completion callback: that thread only has the callback left to
+  // finish, which owns nothing of this handle.
+  if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();
+    return;
+  }
   Wait();
 }
 
 void Util::HttpRequest::Wait() {
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 std::unique_ptr<Util::HttpRequest> Util::PostHttp(std::string url, std::string body,

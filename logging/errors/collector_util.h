@@ -54,7 +54,7 @@ class Util {
                                                  UploadAbort* abort = nullptr);
 
   // A POST running on its own thread. Keep the handle until it is done: dropping it aborts the
-  // upload and waits for the thread.
+  // upload and waits for the thread (it may also be dropped inside the completion callback).
   class HttpRequest {
    public:
     ~HttpRequest();

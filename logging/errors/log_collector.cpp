@@ -5,6 +5,7 @@
 #include "platform/engine/app/application.h"
 #include "platform/engine/app/system_info.h"
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/reflection/type_builder.h"
 
 namespace log_collector_detail {
 
@@ -41,6 +42,17 @@ std::string LogCollector::CachePath() { return log_collector_detail::CachePath()
 
 void LogCollector::Awake() { engine::DontDestroyOnLoad(GetSceneObject()); }
 
+const engine::TypeInfo& LogCollector::RegisterType() {
+  static const engine::TypeInfo& type = engine::TypeBuilder<LogCollector>("LogCollector")
+                                            .Base<engine::Behaviour>()
+                                            .Serialized("postUrl", &LogCollector::postUrl)
+                                            .Serialized("gameMode", &LogCollector::gameMode)
+                                            .Serialized("gameVersion", &LogCollector::gameVersion)
+                                            .Serialized("_autoStart", &LogCollector::_autoStart)
+                                            .Done();
+  return type;
+}
+
 void LogCollector::OnEnable() {
   if (_listener != 0) return;
   if (engine::LogConsole* console = engine::LogConsole::Current()) {
@@ -49,13 +61,17 @@ void LogCollector::OnEnable() {
         [processer](const std::string& text, const std::string& stack, engine::LogType type) {
           if (auto p = processer.lock()) p->Receive(text, stack, type);
         });
+    if (_listener != 0) _console = console;
   }
 }
 
 void LogCollector::OnDisable() {
   if (_listener == 0) return;
-  if (engine::LogConsole* console = engine::LogConsole::Current()) console->RemoveThreadedListener(_listener);
+  // The console subscribed to, which need not be the current one by now (ids are per console).
+  // The engine tears its objects down before its console, so it is still alive here.
+  _console->RemoveThreadedListener(_listener);
   _listener = 0;
+  _console = nullptr;
 }
 
 void LogCollector::Start() {

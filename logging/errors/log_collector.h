@@ -16,6 +16,10 @@
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/objects/component.h"
 
+namespace engine {
+struct TypeInfo;
+}
+
 class LogCollector : public engine::Behaviour {
  public:
   using MetaInfos = log_collector_detail::MetaInfos;
@@ -24,6 +28,10 @@ class LogCollector : public engine::Behaviour {
 
   LogCollector();
   ~LogCollector() override;
+
+  // Registers the component and its scene settings (postUrl, gameMode, gameVersion,
+  // _autoStart) so that scene data can create it. Idempotent.
+  static const engine::TypeInfo& RegisterType();
 
   // Settings from the scene.
   std::string postUrl;
@@ -56,5 +64,5 @@ class LogCollector : public engine::Behaviour {
   // Shared with the log listener, which may still be running on another thread.
   std::shared_ptr<LogProcesser> _processer;
   engine::LogConsole::ListenerId _listener = 0;
-  engine::LogConsole* _console = nullptr;
+  engine::LogConsole* _console = nullptr;  // the console _listener belongs to
 };

@@ -1,5 +1,6 @@
 #include "logging/errors/log_processer.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -162,10 +163,21 @@ void LogProcesser::CacheSendingLogs() {
   }
   const std::string path = CacheFilePath();
   if (path.empty()) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << text;
-  if (out) out.flush();
-  if (!out) engine::Debug::LogException(engine::IOError("Could not write the error cache " + path));
+  // Written aside and renamed over the old cache, so a crash mid-write keeps the previous reports.
+  const std::string temp = path + ".tmp";
+  bool written = false;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (out) out << text;
+    if (out) out.flush();
+    written = static_cast<bool>(out);
+  }
+  std::error_code ec;
+  if (written) std::filesystem::rename(temp, path, ec);
+  if (!written || ec) {
+    std::filesystem::remove(temp, ec);
+    engine::Debug::LogException(engine::IOError("Could not write the error cache " + path));
+  }
 }
 
 std::string LogProcesser::SerializeLogs(const std::vector<RawLog>& logs) {

@@ -51,7 +51,11 @@ void BaseRollingFileStream::EnsureFileStream() {
   OnFileStreamCreated(!existed);
 }
 
-void BaseRollingFileStream::Write(std::string_view bytes) {
+void BaseRollingFileStream::Write(std::string_view bytes) { Append(bytes, false); }
+
+void BaseRollingFileStream::WriteLine(std::string_view line) { Append(line, true); }
+
+void BaseRollingFileStream::Append(std::string_view bytes, bool line_end) {
   if (IsOpen() && ShouldRollBeforeWrite()) {
     Flush();
     Close();
@@ -59,19 +63,10 @@ void BaseRollingFileStream::Write(std::string_view bytes) {
   }
   EnsureFileStream();
   buffer_.append(bytes.data(), bytes.size());
-  if (buffer_.size() >= kSpillSize) Flush();
-  RollIfNeed();
-}
-
-void BaseRollingFileStream::WriteLine(std::string_view line) {
-  if (IsOpen() && ShouldRollBeforeWrite()) {
-    Flush();
-    Close();
-    StartRoll();
+  if (line_end) {
+    buffer_.push_back('\n');
+    ++accepted_lines_;
   }
-  EnsureFileStream();
-  buffer_.append(line.data(), line.size());
-  buffer_.push_back('\n');
   if (buffer_.size() >= kSpillSize) Flush();
   RollIfNeed();
 }
@@ -113,7 +108,9 @@ void BaseRollingFileStream::Close() {
 
 void BaseRollingFileStream::Roll() {
   Close();
-  StartRoll();
+  // Without a live file there is nothing to turn into a backup; shifting the
+  // backups anyway would push the oldest one out for a run that wrote nothing.
+  if (PathExists(_filePath)) StartRoll();
 }
 
 void BaseRollingFileStream::RollIfNeed() {

@@ -32,8 +32,13 @@ class BaseRollingFileStream {
   // Appends bytes, then rolls when due. Callers write a line and its line end
   // in one call, so a roll never separates them. Throws engine::IOError.
   void Write(std::string_view bytes);
-  // Appends a line and its "\n" as one write, then rolls when due.
+  // Appends a line and its "\n" as one write, then rolls when due. A failure
+  // after the line was taken (its spill to the file, or the roll) still
+  // throws, but the line stays buffered and counts in AcceptedLines: the
+  // caller must not hand it over again.
   void WriteLine(std::string_view line);
+  // Lines WriteLine has taken so far.
+  uint64_t AcceptedLines() const { return accepted_lines_; }
   // Hands the buffered bytes to the file. Throws engine::IOError.
   void Flush();
   // Flushes (best effort) and closes; the next write opens the file again. Bytes
@@ -41,7 +46,7 @@ class BaseRollingFileStream {
   void Close();
   // Size of the open file with what is buffered; 0 when none is open.
   int64_t Length() const { return IsOpen() ? file_size_ + static_cast<int64_t>(buffer_.size()) : 0; }
-  // Closes when open, then rolls.
+  // Closes when open, then rolls when the live file exists.
   void Roll();
   void RollIfNeed();
   // Drops buffered bytes that could not be written (after an error).
@@ -62,8 +67,12 @@ class BaseRollingFileStream {
   std::string _filePath;
 
  private:
+  // Buffers the bytes (and a line end), rolling first when the file is due.
+  void Append(std::string_view bytes, bool line_end);
+
   int fd_ = -1;
   int64_t file_size_ = 0;
+  uint64_t accepted_lines_ = 0;
   std::string buffer_;
 };
 

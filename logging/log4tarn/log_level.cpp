@@ -5,7 +5,7 @@
 
 namespace VK::Log4Tarn {
 
-std::string LogTypeName(LogType type) {
+const char* LogTypeNameOrNull(LogType type) {
   switch (type) {
     case LogType::Fatal: return "Fatal";
     case LogType::Error: return "Error";
@@ -13,6 +13,11 @@ std::string LogTypeName(LogType type) {
     case LogType::Info: return "Info";
     case LogType::Debug: return "Debug";
   }
+  return nullptr;
+}
+
+std::string LogTypeName(LogType type) {
+  if (const char* name = LogTypeNameOrNull(type)) return name;
   return std::to_string(static_cast<int32_t>(type));
 }
 

@@ -23,6 +23,8 @@ inline bool LevelPasses(LogLevel level, LogType type) {
 
 // "Fatal", "Error", "Warn", "Info", "Debug"; the number for any other value.
 std::string LogTypeName(LogType type);
+// The same name without allocating; null for a value that names no type.
+const char* LogTypeNameOrNull(LogType type);
 
 // Matches a level name ignoring case, or a decimal number; nullopt otherwise.
 std::optional<LogLevel> TryParseLogLevelName(std::string_view text);

@@ -70,12 +70,12 @@ void WarnBadDateFormatOnce(const std::string& format) {
   tarnlog::ConsoleWarning("bad date format in log pattern: " + format);
 }
 
-// The formatted date of the current second, per thread and format.
 bool IsSubSecond(std::string_view f) { return f.size() > 1 && f.find_first_of("fF") != std::string_view::npos; }
 
+// The formatted date of the current second, per thread and format. Entries are
+// keyed by the format's text: a pattern's memory may be reused by the next one.
 void AppendDate(std::string& out, const std::string* format, bool sub_second) {
   struct Cache {
-    const std::string* key = nullptr;
     std::string format;
     int64_t second = INT64_MIN;
     std::string text;
@@ -86,7 +86,7 @@ void AppendDate(std::string& out, const std::string* format, bool sub_second) {
   const int64_t second = tarnlog::CurrentUtcSecond();
   if (!sub_second) {
     for (auto& c : caches) {
-      if (c.second == second && (c.key == format ? (format || c.format == f) : c.format == f)) {
+      if (c.second == second && c.format == f) {
         out += c.text;
         return;
       }
@@ -103,22 +103,10 @@ void AppendDate(std::string& out, const std::string* format, bool sub_second) {
   if (!sub_second) {
     Cache& slot = caches[next];
     next ^= 1;
-    slot.key = format;
     slot.format.assign(f);
     slot.second = second;
     slot.text = std::move(text);
   }
-}
-
-const char* TypeText(LogType type) {
-  switch (type) {
-    case LogType::Fatal: return "Fatal";
-    case LogType::Error: return "Error";
-    case LogType::Warn: return "Warn";
-    case LogType::Info: return "Info";
-    case LogType::Debug: return "Debug";
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -132,7 +120,7 @@ void PatternHelper::CompiledPattern::Run(std::string& out, ULogger* logger, LogT
         if (logger) out += logger->catagory();
         break;
       case Field::Type:
-        if (const char* t = TypeText(type)) out += t;
+        if (const char* t = LogTypeNameOrNull(type)) out += t;
         else out += LogTypeName(type);
         break;
       case Field::Message: out += message; break;

@@ -5,12 +5,30 @@
 #include "logging/log4tarn/configurator.h"
 #include "logging/log4tarn/ulogger_default.h"
 #include "logging/tests/test_support.h"
+#include "logging/util/regex.h"
 
 using namespace VK::Log4Tarn;
 
 namespace {
 
 class ConfiguratorTest : public logtest::LoggingFixture {};
+
+TEST(ConfigRegex, UnanchoredSearchWithinItsLimits) {
+  struct Case {
+    const char* pattern;
+    std::string subject;
+    bool found;
+  };
+  const Case cases[] = {
+      {"Net", "NetEngine.io.MessageSender", true},
+      {"^Net", "GameClient", false},
+      {"(Net)(Engine)\\.(io)", "x.NetEngine.io", true},  // more groups than a yes-or-no search keeps
+      {"Net", "\xff\xfeNetEngine", true},                 // bytes that are no UTF-8 do not stop the search
+      {"(a+)+$", std::string(40, 'a') + "b", false},       // gives up at the match limit
+  };
+  for (const auto& c : cases) EXPECT_EQ(tarnlog::Regex(c.pattern).Search(c.subject), c.found) << c.pattern;
+  EXPECT_THROW(tarnlog::Regex("(unclosed"), engine::ArgumentError);
+}
 
 TEST_F(ConfiguratorTest, ExactThenRegexThenDefault) {
   ASSERT_TRUE(Configurator::TryLoadFromText(R"({"catagories": [

@@ -161,6 +161,15 @@ TEST_F(FileAppenderTest, SessionRollsThePreviousRunsFileFirst) {
   EXPECT_EQ(Read("app.log"), "second run\n");
 }
 
+TEST_F(FileAppenderTest, SessionWithoutAPreviousFileKeepsTheBackups) {
+  // The previous run wrote nothing, so it left no live file behind.
+  fs::create_directories(logs);
+  for (int i = 1; i <= 3; ++i) WriteFile(logs + "/app." + std::to_string(i) + ".log", "run -" + std::to_string(i) + "\n");
+  Make(R"({"layout": {"type": "messagePassThrough"}})");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"app.1.log", "app.2.log", "app.3.log"}));
+  EXPECT_EQ(Read("app.3.log"), "run -3\n");
+}
+
 TEST_F(FileAppenderTest, DateRollingUsesTheRecordedCreationDay) {
   fs::create_directories(logs);
   WriteFile(logs + "/app.log", "yesterday\n");
@@ -279,6 +288,25 @@ TEST_F(FileAppenderTest, RecoversAfterAnIoErrorWithABoundedQueue) {
   bool notice = false;
   for (const auto& l : lines) notice = notice || l.find("lines were dropped") != std::string::npos;
   EXPECT_TRUE(notice);
+}
+
+TEST_F(FileAppenderTest, ALineCaughtInAFailedWriteReachesTheFileOnce) {
+  // The live file points at a device that refuses every byte; a line large
+  // enough to go out at once fails after the stream has taken it.
+  fs::create_directories(logs);
+  fs::create_symlink("/dev/full", logs + "/app.log");
+  auto app = Make(R"({"rollType": "Size", "flushInterval": 0, "layout": {"type": "messagePassThrough"}})");
+  const std::string big = "big " + std::string(70000, 'x');
+  LogFactory::GetLogger("full")->Info(big);
+  for (int i = 0; i < 500 && CountLogs(engine::LogType::Warning, "log file write failed") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ExpectLog(engine::LogType::Warning, "log file write failed, will retry");
+  fs::remove(logs + "/app.log");
+  ASSERT_TRUE(app->FlushNow(std::chrono::milliseconds(5000)));
+  const std::string text = Read("app.log");
+  EXPECT_EQ(text.size(), big.size() + 1);  // not twice
+  EXPECT_TRUE(text == big + "\n");
 }
 
 }  // namespace

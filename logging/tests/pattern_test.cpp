@@ -98,6 +98,19 @@ TEST_F(PatternTest, RegisteredFieldsAndLayouts) {
   EXPECT_FALSE(PatternHelper::TryGetColor(LogType::Info));
 }
 
+TEST_F(PatternTest, DateFieldsOfDifferentFormatsNeverShareText) {
+  // Patterns compiled one after another may reuse each other's memory; the
+  // per-second date text must still follow each pattern's own format.
+  auto resolver = PatternHelper::TryGetResolver('d');
+  ASSERT_TRUE(resolver);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(PatternHelper::Format("%d{yyyy}", &logger, LogType::Info, engine::Value("m")), "2024");
+    EXPECT_EQ(PatternHelper::Format("%d{MM}", &logger, LogType::Info, engine::Value("m")), "01");
+    EXPECT_EQ((*resolver)({&logger, LogType::Info, "", std::string("dd")}), "05");
+    EXPECT_EQ((*resolver)({&logger, LogType::Info, "", std::string("HH")}), "13");
+  }
+}
+
 TEST_F(PatternTest, ABadDateFormatWritesNothingAndWarnsOnce) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(PatternHelper::Format("[%d{Q}]", &logger, LogType::Info, engine::Value("m")), "[]");

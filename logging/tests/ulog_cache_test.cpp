@@ -198,6 +198,49 @@ TEST_F(ConsoleGuiTest, OnlyEntriesNearTheWindowAreLaidOut) {
   EXPECT_EQ(Buttons("item10").size(), 1u);
 }
 
+TEST_F(ConsoleGuiTest, AWindowPastTheEndLaysOutNoMoreThanTheShownEntries) {
+  engine::Screen::SetResolution(854, 480);
+  auto* gui = MakeConsole();
+  ULogCache::OnReceiveLog("first warning", "", LogType::Warning);
+  for (int i = 0; i < 400; ++i) ULogCache::OnReceiveLog("log" + std::to_string(i), "", LogType::Log);
+  ULogCache::OnReceiveLog("last warning", "", LogType::Warning);
+  gui->SetConsoleOpen(true);
+  Tick(2);
+  // Hiding the Log kind leaves two entries, far above the old scroll offset.
+  auto log_toggle = engine::GUIRunner::Find(engine::GUIDrawRecord::Kind::Toggle, "Log");
+  ASSERT_EQ(log_toggle.size(), 1u);
+  ClickRecord(log_toggle[0]);
+  for (int frame = 0; frame < 3; ++frame) {
+    const auto& rc = gui->logPanel()->renderConfig();
+    const size_t drawn = Buttons("first warning").size() + Buttons("last warning").size();
+    EXPECT_EQ(rc.preHeight + rc.postHeight + 20.0f * static_cast<float>(drawn), 40.0f) << "frame " << frame;
+    EXPECT_LE(rc.renderEndIndex - rc.renderStartIndex, 401) << "frame " << frame;
+    Tick();
+  }
+  EXPECT_EQ(Buttons("first warning").size(), 1u);
+  EXPECT_EQ(Buttons("last warning").size(), 1u);
+}
+
+TEST_F(ConsoleGuiTest, TheDetailShowsThePressedEntryWhileMessagesArrive) {
+  engine::Screen::SetResolution(854, 480);
+  auto* gui = MakeConsole();
+  for (int i = 0; i <= 500; ++i) ULogCache::OnReceiveLog("e" + std::to_string(i), "at " + std::to_string(i), LogType::Log);
+  gui->SetConsoleOpen(true);
+  Tick();
+  gui->logPanel()->SetScrollPosition({0, 0});
+  Tick(2);
+  // Another thread logs at the moment the press is handled: the full cache drops its oldest entry.
+  auto select = gui->logPanel()->onLogSelect;
+  gui->logPanel()->onLogSelect = [select](int index) {
+    ULogCache::OnReceiveLog("late", "", LogType::Log);
+    select(index);
+  };
+  ASSERT_EQ(Buttons("e0").size(), 1u);
+  ClickRecord(Buttons("e0")[0]);
+  EXPECT_TRUE(gui->logDetailPanel()->enable());
+  EXPECT_EQ(gui->logDetailPanel()->text, "e0\nat 0");
+}
+
 TEST_F(ConsoleGuiTest, DraggingInsideTheListScrollsIt) {
   engine::Screen::SetResolution(1708, 960);
   auto* gui = MakeConsole();

@@ -73,6 +73,12 @@ std::vector<std::shared_ptr<const ULogCache::Entry>> ULogCache::Snapshot() {
   return S().entries;
 }
 
+std::vector<std::shared_ptr<const ULogCache::Entry>> ULogCache::Snapshot(uint64_t& version) {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  version = S().version.load(std::memory_order_relaxed);
+  return S().entries;
+}
+
 uint64_t ULogCache::Version() { return S().version.load(std::memory_order_acquire); }
 
 bool ULogCache::hasError() {

@@ -29,6 +29,8 @@ class ULogCache {
   static engine::LogType GetLogType(int32_t index);
   // The entries as they stand, oldest first (cheap: entries are shared).
   static std::vector<std::shared_ptr<const Entry>> Snapshot();
+  // The same, with the Version() it was taken at.
+  static std::vector<std::shared_ptr<const Entry>> Snapshot(uint64_t& version);
   // Bumped on every change; readers refresh their snapshot when it moves.
   static uint64_t Version();
 

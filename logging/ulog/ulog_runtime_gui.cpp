@@ -129,9 +129,12 @@ void ULogRuntimeGUI::LogPanel::ComputeRenderConfig(const std::vector<std::shared
     ended = true;
     break;
   }
-  if (!started) {
-    rc.renderStartIndex = 0;
-    rc.preHeight = ItemHeight * static_cast<float>(shown);
+  if (!started && last_shown >= 0) {
+    // The offset lies past the end (the list shrank or was filtered): the
+    // window shows the last entry, so the laid-out height stays the content's.
+    rc.renderStartIndex = last_shown;
+    rc.preHeight = ItemHeight * static_cast<float>(shown - 1);
+    in_window = 1;
   }
   if (!ended) {
     rc.renderEndIndex = last_shown;
@@ -166,8 +169,19 @@ void ULogRuntimeGUI::LogPanel::Update() {
   _oldDrag = drag;
 }
 
+const std::vector<std::shared_ptr<const ULogCache::Entry>>& ULogRuntimeGUI::LogPanel::Entries() {
+  if (ULogCache::Version() != entries_version_) entries_ = ULogCache::Snapshot(entries_version_);
+  return entries_;
+}
+
+const ULogCache::Entry* ULogRuntimeGUI::LogPanel::EntryAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(entries_.size())) return nullptr;
+  return entries_[static_cast<size_t>(index)].get();
+}
+
 void ULogRuntimeGUI::LogPanel::Draw(const engine::GUISkin* skin) {
-  auto entries = ULogCache::Snapshot();
+  // The list drawn in this pass; an entry pressed in it is read from the same list.
+  const auto& entries = Entries();
   if (engine::Event::current() && engine::Event::current()->type == engine::EventType::Layout) ComputeRenderConfig(entries);
   const engine::GUIStyle* found = skin ? skin->FindStyle("LogItem") : nullptr;
   static const engine::GUIStyle kPlain = [] {
@@ -257,9 +271,9 @@ void ULogRuntimeGUI::Start() {
   _logDetailPanel = std::make_unique<LogDetailPanel>(&_style);
   _tabs->onStateUpdate = [this](engine::LogType type, bool on) { _logPanel->SetLogTypeEnable(type, on); };
   _logPanel->onLogSelect = [this](int index) {
-    auto entries = ULogCache::Snapshot();
-    if (index < 0 || index >= static_cast<int>(entries.size())) return;
-    _logDetailPanel->text = entries[static_cast<size_t>(index)]->condition + "\n" + entries[static_cast<size_t>(index)]->stackTrace;
+    const ULogCache::Entry* entry = _logPanel->EntryAt(index);
+    if (!entry) return;
+    _logDetailPanel->text = entry->condition + "\n" + entry->stackTrace;
     _logDetailPanel->SetEnable(true);
   };
   _logDetailPanel->onStateUpdate = [this](bool shown) {

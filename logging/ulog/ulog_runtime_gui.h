@@ -64,10 +64,14 @@ class ULogRuntimeGUI : public engine::Behaviour {
     engine::Vector2 scrollPosition() const { return _scrollPosition; }
     void SetScrollPosition(engine::Vector2 v) { _scrollPosition = v; }
     int selectLogIndex() const { return _selectLogIndex; }
+    // The entry at a cache index as the panel last drew it; null outside the list.
+    const ULogCache::Entry* EntryAt(int index) const;
     std::function<void(int)> onLogSelect;
 
    private:
     void ComputeRenderConfig(const std::vector<std::shared_ptr<const ULogCache::Entry>>& entries);
+    // The cache's entries, taken again only when the cache has changed.
+    const std::vector<std::shared_ptr<const ULogCache::Entry>>& Entries();
 
     engine::Rect _position;
     engine::Vector2 _scrollPosition;
@@ -79,6 +83,8 @@ class ULogRuntimeGUI : public engine::Behaviour {
     int _selectLogIndex = -1;
     bool _locateToEnd = false;
     RenderConfig _renderConfig;
+    std::vector<std::shared_ptr<const ULogCache::Entry>> entries_;
+    uint64_t entries_version_ = UINT64_MAX;
   };
 
   class LogTypeTabs {

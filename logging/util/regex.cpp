@@ -26,7 +26,7 @@ struct Regex::Impl {
 Regex::Regex(std::string_view pattern) : pattern_(pattern), impl_(std::make_unique<Impl>()) {
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
-  impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(), PCRE2_UTF,
+  impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(), PCRE2_UTF | PCRE2_MATCH_INVALID_UTF,
                               &error_code, &error_offset, nullptr);
   if (!impl_->code) {
     PCRE2_UCHAR buffer[256];
@@ -43,8 +43,20 @@ Regex::Regex(std::string_view pattern) : pattern_(pattern), impl_(std::make_uniq
 Regex::~Regex() = default;
 
 bool Regex::Search(std::string_view subject) const {
-  std::vector<Group> unused;
-  return Search(subject, unused);
+  // The whole-match slot is all a yes-or-no search needs; one per thread, so a
+  // search on the log path allocates nothing. A result of 0 means "matched,
+  // more groups than slots".
+  struct MatchData {
+    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+    ~MatchData() {
+      if (data) pcre2_match_data_free(data);
+    }
+  };
+  thread_local MatchData slot;
+  if (!slot.data) return false;
+  const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
+                             slot.data, impl_->context);
+  return rc >= 0;
 }
 
 bool Regex::Search(std::string_view subject, std::vector<Group>& groups) const {

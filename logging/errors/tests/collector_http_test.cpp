@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "logging/errors/collector_util.h"
@@ -154,6 +156,27 @@ TEST(CollectorHttpTest, AsyncPostReportsTheOutcome) {
     request->Wait();
     EXPECT_TRUE(request->IsDone());
   }
+}
+
+TEST(CollectorHttpTest, AnAsyncPostMayBeDroppedInsideItsCallback) {
+  HttpTestServer server;
+  server.Respond(200, "ok");
+  std::unique_ptr<Util::HttpRequest> request;
+  std::mutex handle;
+  std::promise<bool> outcome;
+  {
+    std::lock_guard<std::mutex> lock(handle);
+    request = Util::PostHttp(server.Url(), "{}", [&](bool ok) {
+      std::lock_guard<std::mutex> inner(handle);
+      request.reset();
+      outcome.set_value(ok);
+    });
+  }
+  auto result = outcome.get_future();
+  ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+  EXPECT_TRUE(result.get());
+  std::lock_guard<std::mutex> lock(handle);
+  EXPECT_EQ(request, nullptr);
 }
 
 TEST(CollectorHttpTest, DroppingAnAsyncPostAbortsIt) {

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "logging/errors/tests/errors_fixture.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/reflection/scene_data.h"
 #include "platform/engine/scenes/scene_manager.h"
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 using engine::LogType;
 using engine::testing::HttpTestServer;
 using Json = nlohmann::ordered_json;
+using errors_testing::BodyConditions;
 using namespace std::chrono_literals;
 
 class LogCollectorTest : public errors_testing::ErrorsFixture {
@@ -36,16 +39,6 @@ class LogCollectorTest : public errors_testing::ErrorsFixture {
     collector->gameVersion = 345;
     collector->processer().SetPassInterval(20ms);
     return collector;
-  }
-
-  static std::vector<std::string> BodyConditions(const std::string& body) {
-    std::vector<std::string> out;
-    const Json batch = Json::parse(body);
-    for (const Json& log : batch["logs"]) {
-      const std::string detail = log["exceptionDetail"];
-      out.push_back(detail.substr(0, detail.find('\n')));
-    }
-    return out;
   }
 };
 
@@ -213,6 +206,37 @@ TEST_F(LogCollectorTest, SurvivesSceneLoadsAndKeepsCollecting) {
   engine::Debug::LogAssertion("after the load");
   ASSERT_EQ(collector->processer().ReceivedLogs().size(), 1u);
   EXPECT_EQ(collector->processer().ReceivedLogs()[0].type, LogType::Assert);
+}
+
+TEST_F(LogCollectorTest, SceneDataCreatesItWithItsSettings) {
+  LogCollector::RegisterType();
+  const auto tree = engine::Json::parse(R"({"name": "Collector", "components": [{"$type": "LogCollector",
+      "postUrl": "http://127.0.0.1:1/c", "gameMode": "coop", "gameVersion": 9000000000, "_autoStart": false}]})");
+  engine::SceneObject* object = engine::SceneData::Read(tree);
+  ASSERT_NE(object, nullptr);
+  auto* collector = object->GetComponent<LogCollector>();
+  ASSERT_NE(collector, nullptr);
+  EXPECT_EQ(collector->postUrl, "http://127.0.0.1:1/c");
+  EXPECT_EQ(collector->gameMode, "coop");
+  EXPECT_EQ(collector->gameVersion, 9000000000);
+  EXPECT_FALSE(collector->_autoStart);
+  Tick();
+  EXPECT_FALSE(collector->processer().running());
+  engine::Debug::LogError("heard");
+  EXPECT_EQ(collector->processer().ReceivedLogs().size(), 1u);
+}
+
+TEST_F(LogCollectorTest, DisablingUnsubscribesFromItsOwnConsole) {
+  LogCollector* collector = AddCollector("", /*autoStart=*/false);
+  const int mine = engine().Console().ThreadedListenerCount();
+  engine::EngineConfig other_config;
+  other_config.persistent_data_path = TempDir() + "/other";
+  engine::Engine other(other_config);  // now the current engine, with its own console and listener ids
+  const int theirs = other.Console().ThreadedListenerCount();
+  other.Console().AddThreadedListener([](const std::string&, const std::string&, engine::LogType) {});
+  collector->SetEnabled(false);
+  EXPECT_EQ(engine().Console().ThreadedListenerCount(), mine - 1);
+  EXPECT_EQ(other.Console().ThreadedListenerCount(), theirs + 1);
 }
 
 TEST_F(LogCollectorTest, OsVersionComesFromTheEngine) { EXPECT_EQ(LogCollector::Util::GetOSVersion(), "34"); }

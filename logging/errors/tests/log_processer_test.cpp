@@ -20,6 +20,7 @@ using engine::testing::HttpTestServer;
 using log_collector_detail::LogProcesser;
 using log_collector_detail::MetaInfos;
 using log_collector_detail::TextHash;
+using errors_testing::BodyConditions;
 using Json = nlohmann::ordered_json;
 using RawLog = LogProcesser::RawLog;
 using namespace std::chrono_literals;
@@ -38,16 +39,6 @@ class LogProcesserTest : public errors_testing::ErrorsFixture {
 std::vector<std::string> Conditions(const std::vector<RawLog>& logs) {
   std::vector<std::string> out;
   for (const RawLog& l : logs) out.push_back(l.condition);
-  return out;
-}
-
-std::vector<std::string> BodyConditions(const std::string& body) {
-  std::vector<std::string> out;
-  const Json batch = Json::parse(body);
-  for (const Json& log : batch["logs"]) {
-    const std::string detail = log["exceptionDetail"];
-    out.push_back(detail.substr(0, detail.find('\n')));
-  }
   return out;
 }
 

@@ -119,17 +119,30 @@ bool FileWriter::WriteLines(const Lines& lines, size_t& done, size_t& offset) {
   try {
     for (; done < lines.count(); ++done) {
       const uint32_t len = lines.lengths[done];
-      stream_->WriteLine(std::string_view(lines.bytes.data() + offset, len));
+      const uint64_t accepted = stream_->AcceptedLines();
+      try {
+        stream_->WriteLine(std::string_view(lines.bytes.data() + offset, len));
+      } catch (...) {
+        // A line the stream took before failing is on its way already.
+        if (stream_->AcceptedLines() != accepted) {
+          offset += len;
+          ++done;
+        }
+        throw;
+      }
       offset += len;
     }
     return true;
   } catch (const std::exception& e) {
-    if (!error_reported_) {
-      error_reported_ = true;
-      tarnlog::ConsoleWarning(std::string("log file write failed, will retry: ") + e.what());
-    }
+    ReportFailure("write", e);
     return false;
   }
+}
+
+void FileWriter::ReportFailure(const char* what, const std::exception& e) {
+  if (error_reported_) return;
+  error_reported_ = true;
+  tarnlog::ConsoleWarning(std::string("log file ") + what + " failed, will retry: " + e.what());
 }
 
 bool FileWriter::TryFlush() {
@@ -137,10 +150,7 @@ bool FileWriter::TryFlush() {
     stream_->Flush();
     return true;
   } catch (const std::exception& e) {
-    if (!error_reported_) {
-      error_reported_ = true;
-      tarnlog::ConsoleWarning(std::string("log file flush failed, will retry: ") + e.what());
-    }
+    ReportFailure("flush", e);
     return false;
   }
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,8 @@ class FileWriter {
   // Writer thread: writes lines from `done` on; false on an I/O error (the rest is kept for a retry).
   bool WriteLines(const Lines& lines, size_t& done, size_t& offset);
   bool TryFlush();
+  // Writer thread: the first failure after a good stretch goes to the console.
+  void ReportFailure(const char* what, const std::exception& e);
   std::chrono::system_clock::time_point WallNow() const;
 
   mutable std::mutex mutex_;

@@ -29,12 +29,7 @@ bool TarnLogAppender::HandleLogEvent(LogEvent& event) {
   const std::string* text = event.message.TryGet<std::string>();
   const std::string converted = text ? std::string() : event.message.ToString();
   const std::string& t = text ? *text : converted;
-  switch (event.logType) {
-    case LogType::Fatal:
-    case LogType::Error: engine::Debug::LogError(t); break;
-    case LogType::Warn: engine::Debug::LogWarning(t); break;
-    default: engine::Debug::Log(t); break;
-  }
+  Send(event.logType, t);
   return true;
 }
 
