@@ -195,6 +195,8 @@ struct Lifecycle {
   static void DestroyNow(EngineState& s, Object* o);
   static void DestroyObjectNow(EngineState& s, SceneObject* o);
   static void DestroyComponentNow(EngineState& s, Component* c);
+  // Takes a dying behaviour out of what the engine runs: its routines, the per-frame lists, pending Start.
+  static void Unschedule(EngineState& s, Behaviour* b);
   static void FlushDestroys(EngineState& s);
   static void FreeGraveyard(EngineState& s);
   static void DestroyAll(EngineState& s);

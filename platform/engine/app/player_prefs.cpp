@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cfloat>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,11 +90,16 @@ void Preferences::Load() {
         if (v.is_string()) {
           loaded.Set(it.key(), v.get<std::string>());
         } else if (v.is_number_integer()) {
-          const auto i = v.get<int64_t>();
-          if (i < INT32_MIN || i > INT32_MAX) problem = "the value of \"" + it.key() + "\" is out of range";
-          else loaded.Set(it.key(), static_cast<int32_t>(i));
+          // Read unsigned numbers as such: a huge one must not wrap into range.
+          const bool in_range = v.is_number_unsigned() ? v.get<uint64_t>() <= INT32_MAX
+                                                       : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+          if (!in_range) problem = "the value of \"" + it.key() + "\" is out of range";
+          else loaded.Set(it.key(), static_cast<int32_t>(v.get<int64_t>()));
         } else if (v.is_number_float()) {
-          loaded.Set(it.key(), static_cast<float>(v.get<double>()));
+          // Beyond the float range the conversion is undefined; such a number was not written by Save.
+          const double d = v.get<double>();
+          if (!(std::fabs(d) <= FLT_MAX)) problem = "the value of \"" + it.key() + "\" is out of range";
+          else loaded.Set(it.key(), static_cast<float>(d));
         } else if (v.is_object() && v.size() == 1 && v.contains("float") && v["float"].is_string()) {
           const auto s = v["float"].get<std::string>();
           float f = s == "NaN" ? NAN : s == "Infinity" ? INFINITY : s == "-Infinity" ? -INFINITY : 0.0f;
@@ -195,39 +201,52 @@ void Preferences::DeleteAll() {
 
 bool Preferences::Save() {
   if (folder_.empty()) return true;
-  std::string text;
+  bool not_utf8 = false;
+  std::string error;
   {
-    std::lock_guard lock(mutex_);
-    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-    for (auto& [key, value] : values_) {
-      if (auto* s = std::get_if<std::string>(&value)) doc[key] = *s;
-      else if (auto* i = std::get_if<int32_t>(&value)) doc[key] = *i;
-      else doc[key] = FloatToJson(std::get<float>(value));
+    // One save at a time (they share the temporary file); log lines wait until it is released.
+    std::lock_guard save_lock(save_mutex_);
+    std::string text;
+    {
+      std::lock_guard lock(mutex_);
+      nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+      for (auto& [key, value] : values_) {
+        if (auto* s = std::get_if<std::string>(&value)) doc[key] = *s;
+        else if (auto* i = std::get_if<int32_t>(&value)) doc[key] = *i;
+        else doc[key] = FloatToJson(std::get<float>(value));
+      }
+      try {
+        text = doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
+      } catch (const nlohmann::ordered_json::type_error&) {
+        // JSON holds UTF-8 only: say so rather than change the values silently.
+        text = doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        not_utf8 = true;
+      }
+      text.push_back('\n');
+      dirty_ = false;
     }
-    text = doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    text.push_back('\n');
-    dirty_ = false;
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    const std::string path = FilePath();
+    const std::string tmp = path + ".tmp";
+    if (!WriteWholeFile(tmp, text)) {
+      fs::remove(tmp, ec);
+      error = "Could not write the player preferences to \"" + tmp + "\".";
+    } else {
+      fs::rename(tmp, path, ec);
+      if (ec) {
+        fs::remove(tmp, ec);
+        error = "Could not replace the player preferences file \"" + path + "\".";
+      }
+    }
+    if (!error.empty()) {
+      std::lock_guard lock(mutex_);
+      dirty_ = true;
+    }
   }
-  std::error_code ec;
-  fs::create_directories(folder_, ec);
-  const std::string path = FilePath();
-  const std::string tmp = path + ".tmp";
-  if (!WriteWholeFile(tmp, text)) {
-    fs::remove(tmp, ec);
-    Debug::LogError("Could not write the player preferences to \"" + tmp + "\".");
-    std::lock_guard lock(mutex_);
-    dirty_ = true;
-    return false;
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    Debug::LogError("Could not replace the player preferences file \"" + path + "\".");
-    std::lock_guard lock(mutex_);
-    dirty_ = true;
-    return false;
-  }
-  return true;
+  if (not_utf8) Debug::LogWarning("Player preferences hold text that is not UTF-8; it is saved with replacement characters.");
+  if (!error.empty()) Debug::LogError(error);
+  return error.empty();
 }
 
 Preferences* Preferences::Current() { return g_current.load(); }

@@ -42,6 +42,7 @@ class Preferences {
   void DeleteKey(const std::string& key);
   void DeleteAll();
   // Writes the file now; false (with an error logged) when it cannot be written.
+  // Safe from any thread; saves run one at a time.
   bool Save();
 
   const std::string& Folder() const { return folder_; }
@@ -59,6 +60,7 @@ class Preferences {
   std::string folder_;
   std::string set_aside_path_;
   mutable std::mutex mutex_;
+  std::mutex save_mutex_;  // one Save at a time: they share the temporary file
   OrderedMap<std::string, Entry> values_;
   bool dirty_ = false;
 };

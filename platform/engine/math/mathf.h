@@ -11,6 +11,13 @@
 
 namespace engine {
 
+// Int arithmetic that wraps on overflow, as the engine's scripting ints do
+// (signed overflow is undefined behaviour in C++).
+constexpr int WrapAdd(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+constexpr int WrapSub(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }
+constexpr int WrapMul(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b)); }
+constexpr int WrapNeg(int a) { return static_cast<int>(0u - static_cast<unsigned>(a)); }
+
 struct Mathf {
   static constexpr float PI = 3.14159265358979323846f;
   static constexpr float Deg2Rad = PI / 180.0f;

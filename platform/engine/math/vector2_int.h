@@ -26,14 +26,14 @@ struct Vector2Int {
 
   int& operator[](int i) { return i == 0 ? x : y; }
   int operator[](int i) const { return i == 0 ? x : y; }
-  int SqrMagnitude() const { return x * x + y * y; }
+  int SqrMagnitude() const { return WrapAdd(WrapMul(x, x), WrapMul(y, y)); }
   float Magnitude() const { return std::sqrt(static_cast<float>(SqrMagnitude())); }
 
-  constexpr Vector2Int operator+(Vector2Int o) const { return {x + o.x, y + o.y}; }
-  constexpr Vector2Int operator-(Vector2Int o) const { return {x - o.x, y - o.y}; }
-  constexpr Vector2Int operator-() const { return {-x, -y}; }
-  constexpr Vector2Int operator*(int s) const { return {x * s, y * s}; }
-  constexpr Vector2Int operator*(Vector2Int o) const { return {x * o.x, y * o.y}; }
+  constexpr Vector2Int operator+(Vector2Int o) const { return {WrapAdd(x, o.x), WrapAdd(y, o.y)}; }
+  constexpr Vector2Int operator-(Vector2Int o) const { return {WrapSub(x, o.x), WrapSub(y, o.y)}; }
+  constexpr Vector2Int operator-() const { return {WrapNeg(x), WrapNeg(y)}; }
+  constexpr Vector2Int operator*(int s) const { return {WrapMul(x, s), WrapMul(y, s)}; }
+  constexpr Vector2Int operator*(Vector2Int o) const { return {WrapMul(x, o.x), WrapMul(y, o.y)}; }
   Vector2Int& operator+=(Vector2Int o) { return *this = *this + o; }
   Vector2Int& operator-=(Vector2Int o) { return *this = *this - o; }
   constexpr bool operator==(const Vector2Int&) const = default;

@@ -33,13 +33,13 @@ struct Vector3Int {
 
   int& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
   int operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
-  int SqrMagnitude() const { return x * x + y * y + z * z; }
+  int SqrMagnitude() const { return WrapAdd(WrapAdd(WrapMul(x, x), WrapMul(y, y)), WrapMul(z, z)); }
   float Magnitude() const { return std::sqrt(static_cast<float>(SqrMagnitude())); }
 
-  constexpr Vector3Int operator+(Vector3Int o) const { return {x + o.x, y + o.y, z + o.z}; }
-  constexpr Vector3Int operator-(Vector3Int o) const { return {x - o.x, y - o.y, z - o.z}; }
-  constexpr Vector3Int operator-() const { return {-x, -y, -z}; }
-  constexpr Vector3Int operator*(int s) const { return {x * s, y * s, z * s}; }
+  constexpr Vector3Int operator+(Vector3Int o) const { return {WrapAdd(x, o.x), WrapAdd(y, o.y), WrapAdd(z, o.z)}; }
+  constexpr Vector3Int operator-(Vector3Int o) const { return {WrapSub(x, o.x), WrapSub(y, o.y), WrapSub(z, o.z)}; }
+  constexpr Vector3Int operator-() const { return {WrapNeg(x), WrapNeg(y), WrapNeg(z)}; }
+  constexpr Vector3Int operator*(int s) const { return {WrapMul(x, s), WrapMul(y, s), WrapMul(z, s)}; }
   Vector3Int& operator+=(Vector3Int o) { return *this = *this + o; }
   Vector3Int& operator-=(Vector3Int o) { return *this = *this - o; }
   constexpr bool operator==(const Vector3Int&) const = default;

@@ -257,17 +257,30 @@ void Lifecycle::CollectSubtree(SceneObject* o, std::vector<SceneObject*>& out) {
 
 namespace {
 
-bool IsTransform(const Object* o) { return dynamic_cast<const Transform*>(o) != nullptr; }
+// Transforms go only with their scene object: logs an error and returns true for one.
+bool RefuseTransform(const Object* o) {
+  if (!dynamic_cast<const Transform*>(o)) return false;
+  Debug::LogError("A transform cannot be destroyed on its own; destroy its scene object '" + o->Name() + "' instead.");
+  return true;
+}
 
 }  // namespace
 
+void Lifecycle::Unschedule(EngineState& s, Behaviour* b) {
+  if (b->routine_count_ > 0) StopAllFor(s, b);
+  SlotRemove(s.all, b, &Behaviour::all_slot_);
+  SlotRemove(s.updates, b, &Behaviour::update_slot_);
+  SlotRemove(s.lates, b, &Behaviour::late_slot_);
+  SlotRemove(s.guis, b, &Behaviour::gui_slot_);
+  if (b->in_pending_start_) {
+    std::replace(s.pending_start.begin(), s.pending_start.end(), b, static_cast<Behaviour*>(nullptr));
+    b->in_pending_start_ = false;
+  }
+}
+
 void Lifecycle::QueueDestroy(EngineState& s, Object* o, float delay) {
   if (!o || !o->IsAlive()) return;
-  if (IsTransform(o)) {
-    Debug::LogError("A transform cannot be destroyed on its own; destroy its scene object '" + o->Name() +
-                    "' instead.");
-    return;
-  }
+  if (RefuseTransform(o)) return;
   if (delay > 0.0f) {
     s.timed_destroy.emplace_back(Ref<Object>(o), s.time + delay);
     return;
@@ -349,17 +362,7 @@ void Lifecycle::DestroyObjectNow(EngineState& s, SceneObject* o) {
   t->parent_ = nullptr;
   for (SceneObject* x : subtree) {
     for (Component* c : x->components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        if (b->routine_count_ > 0) StopAllFor(s, b);
-        SlotRemove(s.all, b, &Behaviour::all_slot_);
-        SlotRemove(s.updates, b, &Behaviour::update_slot_);
-        SlotRemove(s.lates, b, &Behaviour::late_slot_);
-        SlotRemove(s.guis, b, &Behaviour::gui_slot_);
-        if (b->in_pending_start_) {
-          std::replace(s.pending_start.begin(), s.pending_start.end(), b, static_cast<Behaviour*>(nullptr));
-          b->in_pending_start_ = false;
-        }
-      }
+      if (auto* b = dynamic_cast<Behaviour*>(c)) Unschedule(s, b);
       c->MarkDestroyed();
     }
     x->MarkDestroyed();
@@ -372,25 +375,13 @@ void Lifecycle::DestroyObjectNow(EngineState& s, SceneObject* o) {
 
 void Lifecycle::DestroyComponentNow(EngineState& s, Component* c) {
   if (!c->IsAlive() || c->destroying_) return;
-  if (IsTransform(c)) {
-    Debug::LogError("A transform cannot be destroyed on its own; destroy its scene object '" + c->Name() +
-                    "' instead.");
-    return;
-  }
+  if (RefuseTransform(c)) return;
   c->destroying_ = true;
   SceneObject* o = c->object_;
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     SyncBehaviour(s, b);
     if (b->awoken_) Call(s, [b] { b->OnDestroy(); });
-    if (b->routine_count_ > 0) StopAllFor(s, b);
-    SlotRemove(s.all, b, &Behaviour::all_slot_);
-    SlotRemove(s.updates, b, &Behaviour::update_slot_);
-    SlotRemove(s.lates, b, &Behaviour::late_slot_);
-    SlotRemove(s.guis, b, &Behaviour::gui_slot_);
-    if (b->in_pending_start_) {
-      std::replace(s.pending_start.begin(), s.pending_start.end(), b, static_cast<Behaviour*>(nullptr));
-      b->in_pending_start_ = false;
-    }
+    Unschedule(s, b);
   }
   auto& comps = o->components_;
   if (auto it = std::find(comps.begin(), comps.end(), c); it != comps.end()) comps.erase(it);
@@ -454,7 +445,11 @@ void Lifecycle::DestroyAll(EngineState& s) {
       std::vector<SceneObject*> subtree;
       CollectSubtree(r->object_, subtree);
       for (SceneObject* x : subtree) {
-        for (Component* c : x->components_) c->MarkDestroyed();
+        for (Component* c : x->components_) {
+          // Their routines end now: a routine must never outlive its host.
+          if (auto* b = dynamic_cast<Behaviour*>(c); b && b->routine_count_ > 0) StopAllFor(s, b);
+          c->MarkDestroyed();
+        }
         x->MarkDestroyed();
       }
       for (SceneObject* x : subtree) {

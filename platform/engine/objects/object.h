@@ -95,9 +95,11 @@ class Ref {
   }
 
   // Equality as the engine defines it: two dead references, and a dead one and null, compare equal.
+  // Compared as engine objects: a class whose Object part is not at its start
+  // (another base listed first) still equals a Ref to the same object through another type.
   template <class U>
   bool operator==(const Ref<U>& o) const {
-    return static_cast<const void*>(Get()) == static_cast<const void*>(o.Get());
+    return static_cast<const Object*>(Get()) == static_cast<const Object*>(o.Get());
   }
   bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 

@@ -26,6 +26,25 @@ struct ComponentVisitor {
   bool (*fn)(void* ctx, Component* c);
   bool operator()(Component* c) const { return fn(ctx, c); }
 };
+// Stops at the first component of type T, stored in `out`.
+template <class T>
+ComponentVisitor FirstOf(T*& out) {
+  return {&out, [](void* ctx, Component* c) {
+            if (T* t = dynamic_cast<T*>(c)) {
+              *static_cast<T**>(ctx) = t;
+              return true;
+            }
+            return false;
+          }};
+}
+// Appends every component of type T to `out`.
+template <class T>
+ComponentVisitor AllOf(std::vector<T*>& out) {
+  return {&out, [](void* ctx, Component* c) {
+            if (T* t = dynamic_cast<T*>(c)) static_cast<std::vector<T*>*>(ctx)->push_back(t);
+            return false;
+          }};
+}
 }  // namespace detail
 
 class SceneObject final : public Object {
@@ -74,49 +93,49 @@ class SceneObject final : public Object {
   template <class T>
   T* GetComponent() const {
     T* out = nullptr;
-    VisitOwn(Finder<T>(out));
+    VisitOwn(detail::FirstOf<T>(out));
     return out;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     out.clear();
-    VisitOwn(Collector<T>(out));
+    VisitOwn(detail::AllOf<T>(out));
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    VisitOwn(Collector<T>(out));
+    VisitOwn(detail::AllOf<T>(out));
     return out;
   }
   // This object and its descendants, depth first; inactive objects only when asked.
   template <class T>
   T* GetComponentInChildren(bool include_inactive = false) const {
     T* out = nullptr;
-    VisitChildren(Finder<T>(out), include_inactive);
+    VisitChildren(detail::FirstOf<T>(out), include_inactive);
     return out;
   }
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool include_inactive = false) const {
     out.clear();
-    VisitChildren(Collector<T>(out), include_inactive);
+    VisitChildren(detail::AllOf<T>(out), include_inactive);
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool include_inactive = false) const {
     std::vector<T*> out;
-    VisitChildren(Collector<T>(out), include_inactive);
+    VisitChildren(detail::AllOf<T>(out), include_inactive);
     return out;
   }
   // This object and its ancestors, nearest first; inactive objects only when asked.
   template <class T>
   T* GetComponentInParent(bool include_inactive = false) const {
     T* out = nullptr;
-    VisitParents(Finder<T>(out), include_inactive);
+    VisitParents(detail::FirstOf<T>(out), include_inactive);
     return out;
   }
   template <class T>
   void GetComponentsInParent(std::vector<T*>& out, bool include_inactive = false) const {
     out.clear();
-    VisitParents(Collector<T>(out), include_inactive);
+    VisitParents(detail::AllOf<T>(out), include_inactive);
   }
 
   // Components in order; the transform is the first.
@@ -134,24 +153,6 @@ class SceneObject final : public Object {
   friend struct detail::Lifecycle;
   friend class Transform;
   SceneObject(std::string name, bool rect);
-
-  template <class T>
-  static detail::ComponentVisitor Finder(T*& out) {
-    return {&out, [](void* ctx, Component* c) {
-              if (T* t = dynamic_cast<T*>(c)) {
-                *static_cast<T**>(ctx) = t;
-                return true;
-              }
-              return false;
-            }};
-  }
-  template <class T>
-  static detail::ComponentVisitor Collector(std::vector<T*>& out) {
-    return {&out, [](void* ctx, Component* c) {
-              if (T* t = dynamic_cast<T*>(c)) static_cast<std::vector<T*>*>(ctx)->push_back(t);
-              return false;
-            }};
-  }
 
   Transform* transform_ = nullptr;
   std::vector<Component*> components_;  // owned; [0] is the transform
@@ -188,45 +189,33 @@ void VisitAllObjects(ComponentVisitor v, bool include_inactive);
 template <class T>
 T* FindObjectOfType(bool include_inactive) {
   T* out = nullptr;
-  detail::VisitAllObjects({&out,
-                           [](void* ctx, Component* c) {
-                             if (T* t = dynamic_cast<T*>(c)) {
-                               *static_cast<T**>(ctx) = t;
-                               return true;
-                             }
-                             return false;
-                           }},
-                          include_inactive);
+  detail::VisitAllObjects(detail::FirstOf<T>(out), include_inactive);
   return out;
 }
 
 template <class T>
 std::vector<T*> FindObjectsOfType(bool include_inactive) {
   std::vector<T*> out;
-  detail::VisitAllObjects({&out,
-                           [](void* ctx, Component* c) {
-                             if (T* t = dynamic_cast<T*>(c)) static_cast<std::vector<T*>*>(ctx)->push_back(t);
-                             return false;
-                           }},
-                          include_inactive);
+  detail::VisitAllObjects(detail::AllOf<T>(out), include_inactive);
   return out;
 }
 
+// A component not yet on an object (inside its constructor) finds nothing.
 template <class T>
 T* Component::GetComponent() const {
-  return object_->GetComponent<T>();
+  return object_ ? object_->GetComponent<T>() : nullptr;
 }
 template <class T>
 std::vector<T*> Component::GetComponents() const {
-  return object_->GetComponents<T>();
+  return object_ ? object_->GetComponents<T>() : std::vector<T*>();
 }
 template <class T>
 T* Component::GetComponentInChildren(bool include_inactive) const {
-  return object_->GetComponentInChildren<T>(include_inactive);
+  return object_ ? object_->GetComponentInChildren<T>(include_inactive) : nullptr;
 }
 template <class T>
 T* Component::GetComponentInParent(bool include_inactive) const {
-  return object_->GetComponentInParent<T>(include_inactive);
+  return object_ ? object_->GetComponentInParent<T>(include_inactive) : nullptr;
 }
 
 }  // namespace engine

@@ -58,7 +58,12 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::DetachChildren() {
-  while (!children_.empty()) children_.back()->SetParent(nullptr, true);
+  // Over a snapshot, last child first: a child that refuses to move (one being
+  // destroyed) stays, and callbacks that move children cannot make this loop forever.
+  const std::vector<Transform*> kids = children_;
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    if ((*it)->parent_ == this) (*it)->SetParent(nullptr, true);
+  }
 }
 
 int Transform::GetSiblingIndex() const {

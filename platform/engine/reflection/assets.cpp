@@ -181,9 +181,13 @@ DataAsset* DataAsset::FromJson(const Json& data, ReadContext& ctx) {
     ctx.Warn("a data asset needs its \"$type\".");
     return nullptr;
   }
-  const TypeInfo* type = TypeRegistry::FindByScriptName(t->get<std::string>());
+  const std::string& name = t->get_ref<const std::string&>();
+  const TypeInfo* type = TypeRegistry::FindByScriptName(name);
   if (!type || !type->IsSubclassOf(&StaticType()) || !type->Members().new_object) {
-    ctx.Warn("\"" + t->get<std::string>() + "\" is not a registered data asset type.");
+    std::string text = "\"";
+    text += name;
+    text += "\" is not a registered data asset type.";
+    ctx.Warn(text);
     return nullptr;
   }
   DataAsset* asset = Create(*type);

@@ -244,12 +244,15 @@ void Read(const Json& node, F& out, ReadContext& ctx) {
     out = F(dynamic_cast<E*>(r.Get()));
   } else if constexpr (IsVector<F>::value) {
     using E = typename IsVector<F>::Element;
-    out.clear();
-    if (node.is_null()) return;
+    if (node.is_null()) {
+      out.clear();
+      return;
+    }
     if (!node.is_array()) {
       WarnType(ctx, "an array", node);
       return;
     }
+    out.clear();
     out.reserve(node.size());
     for (const Json& item : node) {
       out.emplace_back();

@@ -390,6 +390,7 @@ class TypeBuilder {
 
   // Registers the type (once) and returns it.
   const TypeInfo& Done() {
+    if (const TypeInfo* existing = TypeRegistry::Of<T>(); existing && existing->Members().built) return *existing;
     if (base_) {
       desc_.base = base_();
       if (!desc_.base) detail::ThrowBuilderError(desc_.full_name, "its base type is not registered yet");

@@ -171,18 +171,26 @@ void Lifecycle::ResumeRoutines(EngineState& s) {
         break;
       case WaitKind::Poll:
         if (s.frame_count > t->wait_frame) {
+          // The test runs inside the routine's frame (the awaiter lives there):
+          // a stop it causes (its host destroyed or disabled, StopRoutine) waits
+          // until it has returned.
           bool keep = true;
+          std::exception_ptr error;
+          t->running = true;
           ++s.callback_depth;
           try {
             keep = t->keep(t->ctx);
           } catch (...) {
-            --s.callback_depth;
-            Finish(s, *t);
-            s.engine->LogCaught(std::current_exception());
-            continue;
+            error = std::current_exception();
           }
           --s.callback_depth;
-          ready = !keep && !t->finished;
+          t->running = false;
+          if (error || t->stop_requested) {
+            Finish(s, *t);
+            if (error) s.engine->LogCaught(error);
+            continue;
+          }
+          ready = !keep;
         }
         break;
       case WaitKind::EndOfFrame:

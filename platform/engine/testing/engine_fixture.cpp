@@ -1,5 +1,6 @@
 #include "platform/engine/testing/engine_fixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,7 @@ void EngineFixture::Tick(int frames, float dt) {
 }
 
 void EngineFixture::TickSeconds(float seconds, float dt) {
+  if (!(dt > 0.0f) || !std::isfinite(dt)) dt = kFrame;  // a frame of no time would never get there
   double elapsed = 0.0;
   while (elapsed + 1e-6 < seconds) {
     engine_->Tick(dt);

@@ -49,7 +49,7 @@ class EngineFixture : public ::testing::Test {
   const EngineConfig& config() const { return config_; }
 
   void Tick(int frames = 1, float dt = kFrame);
-  // Ticks frames of `dt` until `seconds` of real time have passed.
+  // Ticks frames of `dt` until `seconds` of real time have passed (a `dt` of 0 or less ticks kFrame).
   void TickSeconds(float seconds, float dt = kFrame);
   bool TickUntil(const std::function<bool()>& pred, int max_frames = 600, float dt = kFrame);
 

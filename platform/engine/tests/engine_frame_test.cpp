@@ -200,6 +200,11 @@ TEST_F(EngineFrameTest, PhaseHooksRunInTheirPhase) {
   EXPECT_EQ(Events(), (Strings{"a.Update", "late", "canvas", "gui"}));
 }
 
+TEST_F(EngineFrameTest, TickSecondsWithAFrameOfNoTimeStillEnds) {
+  TickSeconds(0.05f, 0.0f);
+  EXPECT_EQ(Time::frameCount(), 3);
+}
+
 TEST_F(EngineFrameTest, TickUntilStopsWhenThePredicateHolds) {
   EXPECT_TRUE(TickUntil([] { return Time::frameCount() == 5; }, 10));
   EXPECT_EQ(Time::frameCount(), 5);

@@ -295,6 +295,32 @@ TEST_F(LifecycleTest, ShutdownDestroysEverything) {
   EXPECT_EQ(Events(), (Strings{"a.OnDisable", "a.OnDestroy"}));
 }
 
+// Each OnDestroy makes a fresh object whose behaviour runs a routine: shutdown
+// gives up after a bounded number of rounds and must still end those routines.
+class Respawner : public Behaviour {
+ public:
+  static inline int routines_ended = 0;
+  void Awake() override { StartRoutine(Run()); }
+  void OnDestroy() override { SceneObject::Create("again")->AddComponent<Respawner>(); }
+
+ private:
+  struct Count {
+    ~Count() { ++routines_ended; }
+  };
+  static engine::Routine Run() {
+    Count c;
+    while (true) co_await engine::NextFrame();
+  }
+};
+
+TEST_F(LifecycleTest, ShutdownEndsTheRoutinesOfObjectsMadeWhileItRuns) {
+  SceneObject::Create("first")->AddComponent<Respawner>();
+  Tick();
+  Respawner::routines_ended = 0;
+  Relaunch();
+  EXPECT_GT(Respawner::routines_ended, 1);
+}
+
 // ---- lookups ----
 
 struct Marker {
@@ -335,6 +361,25 @@ TEST_F(LifecycleTest, ComponentLookups) {
   EXPECT_EQ(SceneObject::Find("Root/Mid/Leaf"), leaf);
   EXPECT_EQ(SceneObject::Find("/Root/Mid"), mid);
   EXPECT_EQ(SceneObject::Find("Mid/Leaf"), nullptr);  // a path starts at a root
+}
+
+// Looks itself up while it is being constructed, before it is on an object.
+class EarlyLookup : public Behaviour {
+ public:
+  EarlyLookup()
+      : found_plain(GetComponent<Plain>() != nullptr),
+        found_any(!GetComponents<Plain>().empty() || GetComponentInChildren<Plain>() || GetComponentInParent<Plain>()) {}
+  bool found_plain;
+  bool found_any;
+};
+
+TEST_F(LifecycleTest, LookupsFromAConstructorFindNothing) {
+  auto* o = SceneObject::Create("A");
+  o->AddComponent<Plain>();
+  auto* early = o->AddComponent<EarlyLookup>();
+  EXPECT_FALSE(early->found_plain);
+  EXPECT_FALSE(early->found_any);
+  EXPECT_NE(early->GetComponent<Plain>(), nullptr);  // once attached
 }
 
 TEST_F(LifecycleTest, LayersAndNames) {

@@ -63,6 +63,12 @@ TEST(MathTest, IntegerVectorsConvertBySaturation) {
   EXPECT_EQ(Vector2Int(1, 2) + Vector2Int(3, 4), Vector2Int(4, 6));
   EXPECT_EQ(Vector3Int(1, 2, 3) * 2, Vector3Int(2, 4, 6));
   EXPECT_EQ(Vector2(Vector2Int(3, 4)).Magnitude(), 5.0f);
+  // Overflow wraps as the scripts' ints do, instead of being undefined.
+  EXPECT_EQ(Vector2Int(INT32_MAX, 0) + Vector2Int(1, 0), Vector2Int(INT32_MIN, 0));
+  EXPECT_EQ(-Vector3Int(INT32_MIN, 0, 0), Vector3Int(INT32_MIN, 0, 0));
+  EXPECT_EQ(Vector2Int(65536, 0).SqrMagnitude(), 0);
+  EXPECT_EQ(Vector3Int(65536, 0, 0).SqrMagnitude(), 0);
+  EXPECT_EQ(RectInt(INT32_MAX, 0, 1, 1).xMax(), INT32_MIN);
 }
 
 TEST(MathTest, EulerAnglesRoundTrip) {

@@ -23,6 +23,27 @@ TEST(RefTest, ReadsNullOnceTheObjectIsDestroyed) {
   EXPECT_THROW((void)ref->GetInstanceID(), engine::MissingReferenceError);
 }
 
+struct Interface {
+  virtual ~Interface() = default;
+  int tag = 0;
+};
+// The Object part sits after another base.
+class InterfaceFirst : public Interface, public Probe {};
+
+TEST(RefTest, EqualityIsByObjectWhateverTheTypeItIsSeenThrough) {
+  InterfaceFirst x;
+  Probe other;
+  engine::Ref<InterfaceFirst> as_derived(&x);
+  engine::Ref<Probe> as_base(&x);
+  engine::Ref<engine::Object> as_object(&x);
+  EXPECT_TRUE(as_derived == as_base);
+  EXPECT_TRUE(as_base == as_derived);
+  EXPECT_TRUE(as_object == as_derived);
+  EXPECT_FALSE(as_derived == engine::Ref<Probe>(&other));
+  x.MarkDestroyed();
+  EXPECT_TRUE(as_derived == engine::Ref<Probe>());  // dead equals null
+}
+
 TEST(RefTest, InstanceIdsAreDistinct) {
   Probe a, b;
   EXPECT_NE(a.GetInstanceID(), b.GetInstanceID());

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/engine/diagnostics/log_console.h"
 
@@ -110,6 +112,8 @@ TEST_F(PreferencesTest, CorruptFileIsKeptAsideWithOneWarning) {
       {"not an object", "[1, 2, 3]"},
       {"unknown value kind", "{\"a\": [1]}"},
       {"int out of range", "{\"a\": 99999999999}"},
+      {"unsigned that would wrap into range", "{\"a\": 18446744073709551615}"},
+      {"float out of range", "{\"a\": 1e300}"},
   };
   for (const auto& c : cases) {
     console.ClearEntries();
@@ -169,6 +173,40 @@ TEST_F(PreferencesTest, FacadeOverTheCurrentStore) {
   }
   EXPECT_EQ(Preferences::Current(), nullptr);
   EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+}
+
+TEST_F(PreferencesTest, SavesFromSeveralThreadsAllSucceed) {
+  {
+    Preferences prefs(folder.string());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&prefs, t] {
+        for (int i = 0; i < 25; ++i) {
+          // Lengths differ between saves, so overlapping writes would leave a mixed file.
+          prefs.SetString("k" + std::to_string(t), std::string(static_cast<size_t>((i * 37 + t * 11) % 200), 'x'));
+          EXPECT_TRUE(prefs.Save());
+        }
+      });
+    }
+    for (auto& th : threads) th.join();
+  }
+  int errors = 0;
+  for (auto& e : console.Entries()) errors += e.type == LogType::Error;
+  EXPECT_EQ(errors, 0);
+  Preferences again(folder.string());
+  EXPECT_TRUE(again.SetAsidePath().empty());
+  for (int t = 0; t < 4; ++t) EXPECT_TRUE(again.HasKey("k" + std::to_string(t)));
+}
+
+TEST_F(PreferencesTest, TextThatIsNotUtf8IsSavedWithAWarning) {
+  {
+    Preferences prefs(folder.string());
+    prefs.SetString("bytes", std::string("ok\xFF", 3));
+    EXPECT_TRUE(prefs.Save());
+  }
+  EXPECT_EQ(Warnings(), 1);
+  Preferences again(folder.string());
+  EXPECT_EQ(again.GetString("bytes"), "ok\xEF\xBF\xBD");
 }
 
 TEST_F(PreferencesTest, UnwritableFolderReportsFailure) {

@@ -333,6 +333,40 @@ TEST_F(RoutineTest, RoutinesDieWithTheirHost) {
   }
 }
 
+TEST_F(RoutineTest, AWaitThatEndsItsOwnRoutineReturnsBeforeTheRoutineGoes) {
+  // The predicate lives in the routine's frame: ending the routine from inside
+  // it must wait until it has returned.
+  const std::vector<HostDeath> cases = {
+      {"destroys the host's object at once", [](RoutineTest&, SceneObject* o, Host*) { engine::DestroyImmediate(o); }, 0},
+      {"destroys the host at once", [](RoutineTest&, SceneObject*, Host* h) { engine::DestroyImmediate(h); }, 0},
+      {"disables the host", [](RoutineTest&, SceneObject*, Host* h) { h->SetEnabled(false); }, 0},
+      {"stops every routine of the host", [](RoutineTest&, SceneObject*, Host* h) { h->StopAllRoutines(); }, 0},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    auto* o = SceneObject::Create("Victim");
+    auto* h = o->AddComponent<Host>();
+    engine::Ref<SceneObject> keep(o);
+    bool frame_destroyed = false;
+    bool resumed = false;
+    auto r = [](RoutineTest* test, const HostDeath* c, SceneObject* obj, Host* hh, bool* gone, bool* after) -> Routine {
+      FrameGuard guard{gone};
+      int polls = 0;
+      co_await WaitUntil([=]() mutable {
+        if (++polls == 2) c->kill(*test, obj, hh);
+        return polls >= 2;
+      });
+      *after = true;
+    };
+    RoutineHandle handle = h->StartRoutine(r(this, &tc, o, h, &frame_destroyed, &resumed));
+    Tick(3);
+    EXPECT_TRUE(frame_destroyed);
+    EXPECT_FALSE(resumed);
+    EXPECT_FALSE(handle.IsRunning());
+    engine::DestroyImmediate(keep.Get());
+  }
+}
+
 TEST_F(RoutineTest, StartingOnAnInactiveHostLogsAnError) {
   host->SetEnabled(false);
   auto r = []() -> Routine { co_await NextFrame(); };

@@ -84,6 +84,18 @@ TEST_F(TransformTest, UnparentingKeepsWorldPlacement) {
   EXPECT_EQ(child->GetTransform()->LocalPosition(), Vector3(6.0f, 5.0f, 0.0f));
 }
 
+TEST_F(TransformTest, DetachChildrenLeavesAChildBeingDestroyed) {
+  // The dying child's OnDestroy detaches its siblings: it cannot move itself,
+  // and the others still go to the root.
+  auto* p = SceneObject::Create("P");
+  auto* dying = SceneObject::Create("Dying", p);
+  auto* other = SceneObject::Create("Other", p);
+  dying->AddComponent<Probe>("d")->on_destroy = [](Probe* self) { self->GetTransform()->Parent()->DetachChildren(); };
+  engine::DestroyImmediate(dying);
+  EXPECT_EQ(p->GetTransform()->ChildCount(), 0);
+  EXPECT_EQ(other->GetTransform()->Parent(), nullptr);
+}
+
 TEST_F(TransformTest, SiblingIndex) {
   auto* parent = SceneObject::Create("P");
   for (const char* n : {"a", "b", "c", "d"}) SceneObject::Create(n, parent);

@@ -1,0 +1,27 @@
+#include "core/async/task.h"
+
+#include <memory>
+
+#include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/threading/sync_context.h"
+
+namespace VK::Async::detail {
+
+bool OnMainThread() {
+  engine::SyncContext* context = engine::SyncContext::Current();
+  return context && context->IsMainThread();
+}
+
+void PostToMainThread(std::coroutine_handle<> handle) {
+  engine::SyncContext* context = engine::SyncContext::Current();
+  if (!context) {
+    handle.destroy();
+    return;
+  }
+  auto resume = std::make_shared<MainThreadResume>(handle);
+  context->Post([resume] { resume->Run(); });
+}
+
+void LogDetachedFault(const std::exception_ptr& error) { engine::Debug::LogException(error); }
+
+}  // namespace VK::Async::detail

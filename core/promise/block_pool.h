@@ -1,0 +1,105 @@
+#pragma once
+// Recycles the memory of fixed-size objects that are made and freed in bursts
+// (a chain of promises settles and dies within one frame). Each thread keeps
+// its own list of idle blocks, up to a cap; blocks go back to the list of the
+// thread that frees them. Used through BlockAllocator with allocate_shared.
+
+#include <cstddef>
+#include <new>
+
+namespace Tarn::Task::detail {
+
+template <size_t Size, size_t Align>
+class BlockPool {
+ public:
+  static void* Allocate() {
+    if (!State().alive) return ::operator new(Size, std::align_val_t(Align));
+    List& list = Local();
+    if (list.head) {
+      Node* node = list.head;
+      list.head = node->next;
+      --list.count;
+      return node;
+    }
+    return ::operator new(Size, std::align_val_t(Align));
+  }
+  static void Free(void* p) {
+    // After the thread's list is gone (objects freed during exit), blocks go straight back.
+    if (State().finished) {
+      ::operator delete(p, std::align_val_t(Align));
+      return;
+    }
+    List& list = Local();
+    if (list.count >= kMaxIdle) {
+      ::operator delete(p, std::align_val_t(Align));
+      return;
+    }
+    Node* node = static_cast<Node*>(p);
+    node->next = list.head;
+    list.head = node;
+    ++list.count;
+  }
+
+ private:
+  static constexpr size_t kMaxIdle = 8192;
+  struct Node {
+    Node* next;
+  };
+  static_assert(Size >= sizeof(Node), "blocks must hold a link");
+  // Trivially destructible, so it can be read at any time during the thread's exit.
+  struct Flags {
+    bool alive = true;
+    bool finished = false;
+  };
+  static Flags& State() {
+    thread_local Flags flags;
+    return flags;
+  }
+  struct List {
+    Node* head = nullptr;
+    size_t count = 0;
+    ~List() {
+      State().alive = false;
+      State().finished = true;
+      while (head) {
+        Node* next = head->next;
+        ::operator delete(head, std::align_val_t(Align));
+        head = next;
+      }
+    }
+  };
+  static List& Local() {
+    thread_local List list;
+    return list;
+  }
+};
+
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) {}  // NOLINT: rebinding
+
+  // Whole cache lines, so that one object never straddles more lines than it needs.
+  static constexpr size_t kAlign = alignof(T) > 64 ? alignof(T) : 64;
+  static constexpr size_t kSize = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
+
+  T* allocate(size_t n) {
+    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kAlign)));
+    return static_cast<T*>(BlockPool<kSize, kAlign>::Allocate());
+  }
+  void deallocate(T* p, size_t n) {
+    if (n != 1) {
+      ::operator delete(p, std::align_val_t(kAlign));
+      return;
+    }
+    BlockPool<kSize, kAlign>::Free(p);
+  }
+  template <class U>
+  bool operator==(const BlockAllocator<U>&) const {
+    return true;
+  }
+};
+
+}  // namespace Tarn::Task::detail

@@ -1,0 +1,568 @@
+#include "core/promise/promise.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "core/promise/block_pool.h"
+#include "core/promise/promise_comp.h"
+#include "platform/engine/base/errors.h"
+#include "platform/engine/base/format.h"
+#include "platform/engine/base/saturate.h"
+#include "platform/engine/diagnostics/log_console.h"
+
+namespace Tarn::Task {
+
+using engine::Value;
+
+namespace {
+
+Value CurrentError() { return Value::FromError(std::current_exception()); }
+
+std::unique_ptr<Promise::EventPromiseError> Boxed(Promise::EventPromiseError onError) {
+  if (!onError) return nullptr;
+  return std::make_unique<Promise::EventPromiseError>(std::move(onError));
+}
+
+void LogMissingCatch(const Value& reason) {
+  engine::Debug::LogError(engine::Format("Missing Catch for error:{0}", reason.ToString()));
+}
+
+}  // namespace
+
+namespace {
+// Promises whose last owner is a promise being destroyed: the outermost
+// destructor frees them one after another instead of nesting, so freeing a
+// long chain does not nest as deep as the chain is long.
+thread_local std::vector<Promise::Ptr>* t_dying = nullptr;
+}  // namespace
+
+Promise::~Promise() {
+  const bool outermost = t_dying == nullptr;
+  std::vector<Ptr> dying;
+  std::vector<Ptr>& sink = outermost ? dying : *t_dying;
+  for (size_t i = 0; i < _links.size(); ++i) {
+    Link& l = _links[i];
+    if (!l.target) continue;
+    // Whoever still follows or adopts this promise stops pointing at it.
+    if ((l.kind == Link::Kind::Follow || l.kind == Link::Kind::Adopt) && l.target->_waitingOn == this) {
+      l.target->_waitingOn = nullptr;
+    }
+    if (l.target.use_count() == 1) sink.push_back(std::move(l.target));
+  }
+  if (!outermost || dying.empty()) return;
+  t_dying = &dying;
+  while (!dying.empty()) {
+    Ptr last = std::move(dying.back());
+    dying.pop_back();
+    last.reset();  // may append its own children
+  }
+  t_dying = nullptr;
+}
+
+Promise::Ptr Promise::MakePending() {
+  return std::allocate_shared<Promise>(detail::BlockAllocator<Promise>(), Private{});
+}
+
+Promise::Ptr Promise::Create(const PromiseAction& action) {
+  Ptr promise = MakePending();
+  PromiseResolver resolver(promise);
+  if (!action) {
+    resolver.Resolve(Value());
+    return promise;
+  }
+  try {
+    action(resolver);
+  } catch (...) {
+    engine::Debug::LogException(std::current_exception());
+    promise->DoReject(CurrentError());
+  }
+  return promise;
+}
+
+// ---- settling ----
+
+bool Promise::WouldWaitOnItself(const Promise* other) const {
+  // Walk what `other` waits on; the chain is short and ends at a promise that waits on nothing.
+  for (const Promise* p = other; p; p = p->_waitingOn) {
+    if (p == this) return true;
+  }
+  return false;
+}
+
+void Promise::RejectCycle() {
+  DoReject(Value::FromError(std::make_exception_ptr(
+      engine::InvalidOperationError("A promise cannot be resolved with itself or with a promise that waits on it."))));
+}
+
+void Promise::DoResolve(const Value& value, Ptr self) {
+  if (_state != State::Pending) {
+    engine::Debug::LogWarning("Only pending promise can be resolved.");
+    return;
+  }
+  if (Ptr other = From(value)) {
+    if (WouldWaitOnItself(other.get())) {
+      RejectCycle();
+      return;
+    }
+    // Adopt: stay Pending until the other promise's handlers run; its progress is not followed.
+    _waitingOn = other.get();
+    other->_links.push_back(Link{Link::Kind::Adopt, true, false, 0, self ? std::move(self) : Self(), nullptr, nullptr, nullptr});
+    ++other->_waitingCallbacks;
+    other->QueueExecuteCallbacksIfCan();
+    return;
+  }
+  _state = State::Resolved;
+  _result = value;
+  _waitingOn = nullptr;
+  if (_progress != 100) {
+    _progress = 100;
+    NotifyProgress(100);
+  }
+  QueueExecuteCallbacks(std::move(self));
+}
+
+void Promise::DoReject(const Value& err, Ptr self) {
+  if (_state != State::Pending) {
+    engine::Debug::LogWarning("Only pending promise can be rejected");
+    return;
+  }
+  _state = State::Rejected;
+  _result = err;
+  _waitingOn = nullptr;
+  QueueExecuteCallbacks(std::move(self));
+}
+
+void Promise::Settle(const Promise& from, Ptr self) {
+  if (from._state == State::Resolved) {
+    DoResolve(from._result, std::move(self));
+  } else {
+    DoReject(from._result, std::move(self));
+  }
+}
+
+// ---- queueing and executing ----
+
+void Promise::QueueExecuteCallbacks(Ptr self) {
+  _isCallbacksQueued = true;
+  PromiseComp::QueuePromise(self ? std::move(self) : Self());
+}
+
+void Promise::QueueExecuteCallbacksIfCan() {
+  if (_state != State::Pending && !_isCallbacksQueued) QueueExecuteCallbacks();
+}
+
+void Promise::ExecuteCallbacks() {
+  _isCallbacksQueued = false;
+  if (_state == State::Pending) return;
+  const bool resolved = _state == State::Resolved;
+  if (!resolved && _waitingCallbacks == 0) {
+    LogMissingCatch(_result);
+    return;
+  }
+  // First registered first; callbacks registered meanwhile run in this loop.
+  while (_nextCallback < _links.size()) {
+    Link& l = _links[_nextCallback++];
+    if (!l.waiting) continue;
+    l.waiting = false;
+    --_waitingCallbacks;
+    // Out of the list before the call: the list may grow (and move) while it runs.
+    Reaction r{l.kind, l.syncMode, l.weight, l.kind == Link::Kind::Adopt ? std::move(l.target) : l.target,
+               std::move(l.onSuccess), std::move(l.onError)};
+    RunReaction(r, resolved);
+  }
+}
+
+void Promise::RunReaction(Reaction& r, bool resolved) {
+  switch (r.kind) {
+    case Link::Kind::Chain:
+      if (resolved) {
+        CallOnResolved(r);
+      } else {
+        CallOnReject(r);
+      }
+      break;
+    case Link::Kind::Follow:
+    case Link::Kind::Adopt:
+      // The internal handlers of a followed or adopted promise settle their target.
+      try {
+        Promise* target = r.target.get();
+        target->Settle(*this, std::move(r.target));
+      } catch (...) {
+        LogMissingCatch(CurrentError());
+      }
+      break;
+    case Link::Kind::Listener:
+      break;
+  }
+}
+
+// ---- chaining ----
+
+Promise::Ptr Promise::Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight,
+                           bool syncMode) {
+  Ptr child = MakePending();
+  // The child's executor; its failures are handled like any executor's.
+  try {
+    if (syncMode && _state != State::Pending) {
+      Reaction r{Link::Kind::Chain, syncMode, progressWeight, child, std::move(onSuccess), Boxed(std::move(onError))};
+      if (_state == State::Resolved) {
+        CallOnResolved(r);
+      } else {
+        CallOnReject(r);
+      }
+    } else {
+      // The progress relay to the child, and the two callbacks.
+      _links.push_back(Link{Link::Kind::Chain, true, syncMode, progressWeight, child, nullptr, std::move(onSuccess),
+                            Boxed(std::move(onError))});
+      ++_waitingCallbacks;
+      QueueExecuteCallbacksIfCan();
+    }
+  } catch (...) {
+    engine::Debug::LogException(std::current_exception());
+    child->DoReject(CurrentError());
+  }
+  return child;
+}
+
+void Promise::CallOnResolved(Reaction& r) {
+  if (!r.onSuccess) {
+    Promise* target = r.target.get();
+    target->DoResolve(_result, std::move(r.target));
+    return;
+  }
+  Promise* target = r.target.get();  // stays alive: the progress relay and the queue hold it too
+  try {
+    Value res = r.onSuccess(_result);
+    ProcessCallbackResult(r.target, res, r.progressWeight, r.syncMode);
+  } catch (...) {
+    target->DoReject(CurrentError());
+  }
+}
+
+void Promise::CallOnReject(Reaction& r) {
+  if (!r.onError) {
+    Promise* target = r.target.get();
+    target->DoReject(_result, std::move(r.target));
+    return;
+  }
+  Promise* target = r.target.get();
+  try {
+    Value res = (*r.onError)(_result);
+    ProcessCallbackResult(r.target, res, r.progressWeight, r.syncMode);
+  } catch (...) {
+    target->DoReject(CurrentError());
+  }
+}
+
+void Promise::ProcessCallbackResult(Ptr& child, const Value& res, int32_t progressWeight, bool syncMode) {
+  Ptr returned = From(res);
+  if (!returned) {
+    Promise* target = child.get();
+    target->DoResolve(res, std::move(child));
+    return;
+  }
+  if (syncMode && returned->_state != State::Pending) {
+    Promise* target = child.get();
+    target->Settle(*returned, std::move(child));
+    return;
+  }
+  if (child->WouldWaitOnItself(returned.get())) {
+    child->RejectCycle();
+    return;
+  }
+  child->_waitingOn = returned.get();
+  returned->_links.push_back(Link{Link::Kind::Follow, true, false, progressWeight, child, Self(), nullptr, nullptr});
+  ++returned->_waitingCallbacks;
+  returned->QueueExecuteCallbacksIfCan();
+}
+
+// ---- progress ----
+
+Promise::Ptr Promise::OnProgress(ProgressUpdate update) {
+  if (update) {
+    _links.push_back(Link{Link::Kind::Listener, false, false, 0, nullptr,
+                          std::make_shared<ProgressUpdate>(std::move(update)), nullptr, nullptr});
+  }
+  return Self();
+}
+
+void Promise::UpdateProgress(int32_t progress) {
+  if (progress == _progress) return;
+  _progress = progress;
+  NotifyProgress(progress);
+}
+
+void Promise::NotifyProgress(int32_t progress) {
+  // A relay to a chained child that is the last listener is followed in this
+  // loop rather than by a nested call, so a long chain does not nest as deep as it is long.
+  Promise* current = this;
+  for (;;) {
+    Promise* next = nullptr;
+    int32_t next_progress = 0;
+    // Listeners added while the listeners run wait for the next change, as with a multicast callback.
+    const size_t count = current->_links.size();
+    for (size_t i = 0; i < count; ++i) {
+      Link& l = current->_links[i];
+      // Links are never removed and what they point to lives on the heap, so raw
+      // pointers stay good while the list grows during a call.
+      switch (l.kind) {
+        case Link::Kind::Listener:
+          (*static_cast<const ProgressUpdate*>(l.extra.get()))(progress);
+          break;
+        case Link::Kind::Chain: {
+          Promise* child = l.target.get();
+          const int32_t merged = current->MergeProgress(0, l.weight);
+          if (i + 1 == count) {
+            next = child;
+            next_progress = merged;
+          } else {
+            child->UpdateProgress(merged);
+          }
+          break;
+        }
+        case Link::Kind::Follow: {
+          Promise* child = l.target.get();
+          child->UpdateProgress(static_cast<const Promise*>(l.extra.get())->MergeProgress(progress, l.weight));
+          break;
+        }
+        case Link::Kind::Adopt:
+          break;
+      }
+    }
+    if (!next || next_progress == next->_progress) return;
+    next->_progress = next_progress;
+    current = next;
+    progress = next_progress;
+  }
+}
+
+int32_t Promise::MergeProgress(int32_t progress, int32_t weight) const {
+  if (weight == 0) return _progress;  // (p * 100) / 100, without the division
+  // In 64 bits: large weights would overflow 32, and a weight of -100 would divide by zero.
+  const int64_t denominator = 100 + static_cast<int64_t>(weight);
+  if (denominator == 0) return _progress;
+  const int64_t merged =
+      (static_cast<int64_t>(_progress) * 100 + static_cast<int64_t>(weight) * progress) / denominator;
+  if (merged > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (merged < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(merged);
+}
+
+// ---- combinators ----
+
+Promise::Ptr Promise::Resolve(const Value& value) {
+  return Create([&value](PromiseResolver r) { r.Resolve(value); });
+}
+
+Promise::Ptr Promise::Reject(const Value& reason) {
+  return Create([&reason](PromiseResolver r) { r.Reject(reason); });
+}
+
+Promise::Ptr Promise::WaitSeconds(float seconds) {
+  return Create([seconds](PromiseResolver r) {
+    PromiseComp::CallAfterSeconds(
+        seconds, [r] { r.Resolve(Value()); },
+        [r, seconds](float remaining) {
+          // A wait of 0 or less is over at once (remaining 0).
+          float done = seconds > 0 ? 1.0f - remaining / seconds : 1.0f;
+          r.UpdateProgress(engine::SaturatingCast<int32_t>(std::floor(done * 100.0f)));
+        });
+  });
+}
+
+namespace {
+Promise::Ptr Start(const Promise::PromiseTask& task) {
+  Promise::Ptr p = task ? task() : nullptr;
+  if (!p) throw engine::NullReferenceError();
+  return p;
+}
+}  // namespace
+
+Promise::Ptr Promise::Race(const std::vector<PromiseTask>& taskes) {
+  return Create([&taskes](PromiseResolver r) {
+    auto resolved = std::make_shared<bool>(false);
+    for (const auto& task : taskes) {
+      Start(task)->Then(
+          [r, resolved](Value v) {
+            if (!*resolved) {
+              *resolved = true;
+              r.Resolve(v);
+            }
+            return Value();
+          },
+          [r, resolved](Value e) {
+            if (!*resolved) {
+              *resolved = true;
+              r.Reject(e);
+            }
+            return Value();
+          },
+          0, false);
+    }
+  });
+}
+
+namespace {
+
+struct SequenceRun : std::enable_shared_from_this<SequenceRun> {
+  std::vector<Promise::PromiseTask> tasks;
+  std::vector<float> weights;
+  bool hasWeights = false;
+  float totalWeight = 0;
+  float progress = 0;
+  size_t index = 0;
+  Promise::PromiseResolver resolver;
+
+  void Step(const Value& previous) {
+    const float weight = hasWeights && index < weights.size() ? weights[index] : 1.0f;
+    const float start = progress;
+    if (index >= tasks.size()) {
+      resolver.Resolve(previous);
+      return;
+    }
+    const bool first = index == 0;
+    const auto& task = tasks[index++];
+    Promise::Ptr p;
+    if (first) {
+      p = Start(task);  // a failure here rejects through the executor's guard
+    } else {
+      try {
+        p = Start(task);
+      } catch (...) {
+        engine::Debug::LogException(std::current_exception());
+        resolver.Reject(CurrentError());
+        return;
+      }
+    }
+    std::weak_ptr<SequenceRun> weak = weak_from_this();
+    // Weights that add up to 0 leave the progress alone instead of dividing by zero.
+    const float share = totalWeight != 0 ? weight / totalWeight : 0.0f;
+    p->OnProgress([weak, start, share](int32_t value) {
+      auto self = weak.lock();
+      if (!self) return;
+      self->progress = start + share * static_cast<float>(value);
+      self->resolver.UpdateProgress(engine::SaturatingCast<int32_t>(self->progress));
+    });
+    auto self = shared_from_this();
+    p->Then(
+        [self](Value v) {
+          self->Step(v);
+          return Value();
+        },
+        [self](Value e) {
+          self->resolver.Reject(e);
+          return Value();
+        },
+        0, false);
+  }
+};
+
+struct ProviderRun : std::enable_shared_from_this<ProviderRun> {
+  Promise::PromiseProvider provider;
+  Promise::PromiseResolver resolver;
+  bool started = false;
+
+  void Step(const Value& previous) {
+    Promise::Ptr p;
+    if (!started) {
+      started = true;
+      p = provider(previous);
+    } else {
+      try {
+        p = provider(previous);
+      } catch (...) {
+        engine::Debug::LogException(std::current_exception());
+        resolver.Reject(CurrentError());
+        return;
+      }
+    }
+    if (!p) {
+      resolver.Resolve(previous);
+      return;
+    }
+    auto self = shared_from_this();
+    p->Then(
+        [self](Value v) {
+          self->Step(v);
+          return v;
+        },
+        [self](Value e) {
+          self->resolver.Reject(e);
+          return e;
+        },
+        0, false);
+  }
+};
+
+}  // namespace
+
+Promise::Ptr Promise::Sequence(const std::vector<PromiseTask>& taskes) { return Sequence(taskes, nullptr); }
+
+Promise::Ptr Promise::Sequence(const std::vector<PromiseTask>& taskes, const std::vector<float>* weights) {
+  if (taskes.empty()) return Resolve(Value());
+  return Create([&taskes, weights](PromiseResolver r) {
+    auto run = std::make_shared<SequenceRun>();
+    run->tasks = taskes;
+    run->resolver = r;
+    run->totalWeight = static_cast<float>(taskes.size());
+    if (weights) {
+      if (weights->size() != taskes.size()) {
+        r.Reject(engine::Format("Task Count must be equal with weights count, {0},{1}",
+                                static_cast<int32_t>(taskes.size()), static_cast<int32_t>(weights->size())));
+        return;
+      }
+      run->hasWeights = true;
+      run->weights = *weights;
+      run->totalWeight = 0;
+      for (float w : *weights) run->totalWeight += w;
+    }
+    run->Step(Value());
+  });
+}
+
+Promise::Ptr Promise::Sequence(PromiseProvider promiseProvider) {
+  return Create([&promiseProvider](PromiseResolver r) {
+    auto run = std::make_shared<ProviderRun>();
+    run->provider = promiseProvider;
+    run->resolver = r;
+    run->Step(Value());
+  });
+}
+
+Promise::Ptr Promise::All(const std::vector<PromiseTask>& tasks) {
+  struct AllRun {
+    std::shared_ptr<ValueArray> values;
+    size_t total = 0;
+    size_t completedCount = 0;
+    bool completed = false;
+  };
+  return Create([&tasks](PromiseResolver r) {
+    auto run = std::make_shared<AllRun>();
+    run->total = tasks.size();
+    run->values = std::make_shared<ValueArray>(std::vector<Value>(run->total));
+    if (run->total == 0) {
+      r.Resolve(Value(run->values));
+      return;
+    }
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      Start(tasks[i])->Then(
+          [r, run, i](Value v) {
+            run->values->values[i] = v;
+            if (++run->completedCount == run->total && !run->completed) {
+              run->completed = true;
+              r.Resolve(Value(run->values));
+            }
+            return Value();
+          },
+          [r, run](Value e) {
+            run->completed = true;
+            r.Reject(e);
+            return e;
+          },
+          0, false);
+    }
+  });
+}
+
+}  // namespace Tarn::Task

@@ -1,0 +1,205 @@
+#pragma once
+// Promise: the system's single-threaded asynchronous result. Pending until its
+// executor resolves it with a value or rejects it with a reason; success and
+// error handlers chain onto it; an integer progress (0 to 100) flows down
+// chains by each link's progress weight.
+//
+// Handlers never run inside the call that settles a promise or attaches a
+// handler: a settled promise queues one entry on the promise loop
+// (PromiseComp), which runs its handlers in registration order in its next
+// drain on the main thread. Sync mode is the one exception: a handler attached
+// in sync mode to an already settled promise runs inside Then.
+//
+// A promise is a yield instruction: a frame routine that awaits one resumes in
+// the first frame in which it is no longer Pending.
+//
+// Promises are handled through std::shared_ptr (Promise::Ptr) and travel in a
+// Value as host objects. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/base/value.h"
+#include "platform/engine/routines/yield_instruction.h"
+
+namespace Tarn::Task {
+
+// The values of All, in task order.
+class ValueArray : public engine::HostObject {
+ public:
+  ValueArray() = default;
+  explicit ValueArray(std::vector<engine::Value> values) : values(std::move(values)) {}
+  std::string ToString() const override { return "System.Object[]"; }
+  std::vector<engine::Value> values;
+};
+
+namespace detail {
+// A list that keeps its first element inline (most promises have one handler).
+// Elements are only appended; the tail may move them when it grows.
+template <class T>
+class SmallList {
+ public:
+  size_t size() const { return head_ ? 1 + (tail_ ? tail_->size() : 0) : 0; }
+  T& operator[](size_t i) { return i == 0 ? *head_ : (*tail_)[i - 1]; }
+  void push_back(T value) {
+    if (!head_) {
+      head_.emplace(std::move(value));
+    } else {
+      if (!tail_) tail_ = std::make_unique<std::vector<T>>();
+      tail_->push_back(std::move(value));
+    }
+  }
+
+ private:
+  std::optional<T> head_;
+  std::unique_ptr<std::vector<T>> tail_;
+};
+}  // namespace detail
+
+class Promise : public engine::YieldInstruction, public engine::HostObject {
+ public:
+  using Ptr = std::shared_ptr<Promise>;
+  enum class State : int32_t { Pending = 0, Resolved = 1, Rejected = 2 };
+
+  // The handle that settles a promise; the executor receives it.
+  class PromiseResolver {
+   public:
+    PromiseResolver() = default;
+    explicit PromiseResolver(Ptr promise) : _promise(std::move(promise)) {}
+    void Resolve(const engine::Value& value) const { _promise->DoResolve(value, _promise); }
+    void Reject(const engine::Value& reason) const { _promise->DoReject(reason, _promise); }
+    void UpdateProgress(int32_t progress) const { _promise->UpdateProgress(progress); }
+    const Ptr& promise() const { return _promise; }
+
+   private:
+    Ptr _promise;
+  };
+
+  using PromiseAction = std::function<void(PromiseResolver)>;
+  using EventPromiseSuccess = std::function<engine::Value(engine::Value)>;
+  using EventPromiseError = std::function<engine::Value(engine::Value)>;
+  using ProgressUpdate = std::function<void(int32_t)>;
+  using PromiseTask = std::function<Ptr()>;
+  using PromiseProvider = std::function<Ptr(engine::Value)>;
+
+  // Runs `action` with the resolver at once; a null action resolves with null.
+  // An executor that throws is logged and rejects the promise with the error.
+  static Ptr Create(const PromiseAction& action);
+  static Ptr Create() { return Create(nullptr); }
+
+  State state() const { return _state; }
+  const engine::Value& result() const { return _result; }
+  int32_t progress() const { return _progress; }
+  // True exactly while Pending.
+  bool KeepWaiting() override { return _state == State::Pending; }
+
+  Ptr Then(EventPromiseSuccess onSuccess) { return Then(std::move(onSuccess), nullptr, 0, false); }
+  Ptr Then(EventPromiseSuccess onSuccess, int32_t progressWeight) {
+    return Then(std::move(onSuccess), nullptr, progressWeight, false);
+  }
+  Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError) {
+    return Then(std::move(onSuccess), std::move(onError), 0, false);
+  }
+  Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight) {
+    return Then(std::move(onSuccess), std::move(onError), progressWeight, false);
+  }
+  Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight, bool syncMode);
+  Ptr Catch(EventPromiseError onError) { return Then(nullptr, std::move(onError), 0, false); }
+
+  // Appends a progress listener (the current progress is not replayed).
+  Ptr OnProgress(ProgressUpdate update);
+
+  static Ptr Resolve(const engine::Value& value);
+  static Ptr Reject(const engine::Value& reason);
+  // Resolves with null after `seconds` of scaled game time; progress follows the wait.
+  static Ptr WaitSeconds(float seconds);
+  // Settles like the first task to settle; Pending for ever with no tasks.
+  static Ptr Race(const std::vector<PromiseTask>& taskes);
+  // Runs the tasks one after another; resolves with the last value.
+  static Ptr Sequence(const std::vector<PromiseTask>& taskes);
+  static Ptr Sequence(const std::vector<PromiseTask>& taskes, const std::vector<float>* weights);
+  static Ptr Sequence(const std::vector<PromiseTask>& taskes, const std::vector<float>& weights) {
+    return Sequence(taskes, &weights);
+  }
+  // Asks the provider for the next promise with the previous value until it gives null.
+  static Ptr Sequence(PromiseProvider promiseProvider);
+  // Resolves with a ValueArray of the values in task order; the first rejection rejects.
+  static Ptr All(const std::vector<PromiseTask>& tasks);
+
+  std::string ToString() const override { return "Tarn.Task.Promise"; }
+
+  // The promise inside a Value, or null.
+  static Ptr From(const engine::Value& value) { return value.AsHost<Promise>(); }
+
+  // Not for direct use: promises are made by Create and the combinators.
+  struct Private {};
+  explicit Promise(Private) {}
+  ~Promise() override;
+
+ private:
+  // One registration on this promise, in registration order. Chain (from Then)
+  // and Follow (a chained child following a promise its handler returned) carry
+  // both callbacks and a progress relay; Adopt only callbacks; Listener only
+  // progress. Entries stay for their progress relays after the callbacks ran.
+  struct Link {
+    enum class Kind : uint8_t { Chain, Follow, Adopt, Listener };
+    Kind kind = Kind::Chain;
+    bool waiting = false;  // its callbacks have not run yet
+    bool syncMode = false;
+    int32_t weight = 0;
+    Ptr target;                   // Chain, Follow: the chained child; Adopt: the adopting promise
+    std::shared_ptr<void> extra;  // Listener: its ProgressUpdate; Follow: the parent whose progress is merged
+    EventPromiseSuccess onSuccess;
+    std::unique_ptr<EventPromiseError> onError;  // on the heap: most links have none
+  };
+  // The callbacks of one link, taken out of the list to run.
+  struct Reaction {
+    Link::Kind kind = Link::Kind::Chain;
+    bool syncMode = false;
+    int32_t progressWeight = 0;
+    Ptr target;
+    EventPromiseSuccess onSuccess;
+    std::unique_ptr<EventPromiseError> onError;
+  };
+
+  static Ptr MakePending();
+  Ptr Self() { return std::static_pointer_cast<Promise>(shared_from_this()); }
+
+  // `self`, when the caller holds this promise's pointer anyway, saves looking it up.
+  void DoResolve(const engine::Value& value, Ptr self = nullptr);
+  void DoReject(const engine::Value& err, Ptr self = nullptr);
+  void UpdateProgress(int32_t progress);
+  void NotifyProgress(int32_t progress);
+  void QueueExecuteCallbacks(Ptr self = nullptr);
+  void QueueExecuteCallbacksIfCan();
+  void ExecuteCallbacks();
+  int32_t MergeProgress(int32_t progress, int32_t weight) const;
+  void ProcessCallbackResult(Ptr& child, const engine::Value& res, int32_t progressWeight, bool syncMode);
+  void CallOnResolved(Reaction& r);
+  void CallOnReject(Reaction& r);
+  void RunReaction(Reaction& r, bool resolved);
+  void Settle(const Promise& from, Ptr self);
+  // Whether waiting on `other` would make this promise wait on itself.
+  bool WouldWaitOnItself(const Promise* other) const;
+  void RejectCycle();
+
+  // The success and error callbacks (registered together) and the progress listeners.
+  detail::SmallList<Link> _links;
+  engine::Value _result;
+  uint32_t _nextCallback = 0;      // the first link whose callbacks may still be waiting
+  uint32_t _waitingCallbacks = 0;  // links whose callbacks have not run yet
+  // The promise this one follows or adopts while Pending (cleared when that one goes away).
+  Promise* _waitingOn = nullptr;
+  State _state = State::Pending;
+  int32_t _progress = 0;
+  bool _isCallbacksQueued = false;
+
+  friend class PromiseComp;
+};
+
+}  // namespace Tarn::Task
