@@ -17,6 +17,11 @@ bool FuncParamPersistent::IsPrimitive(const engine::TypeInfo* t) {
          t == TypeRegistry::Of<uint32_t>() || t == TypeRegistry::Of<uint64_t>() || t == TypeRegistry::Of<char16_t>();
 }
 
+namespace {
+// Parameters of an engine object type (the Object type itself included) keep their value as a reference.
+bool IsObjectReference(const engine::TypeInfo* t) { return t == &TypeRegistry::EngineObject() || t->IsEngineObjectType(); }
+}  // namespace
+
 const engine::TypeInfo* FuncParamPersistent::type() const { return TypeInternalUtil::GetType(_typename); }
 
 void FuncParamPersistent::set_type(const engine::TypeInfo* t) {
@@ -32,7 +37,7 @@ void FuncParamPersistent::OnAfterLoad() {
     _value = parsed ? *parsed : TypeInternalUtil::GetDefaultValue(t);
   } else if (t == &TypeRegistry::String()) {
     _value = Value(_json);
-  } else if (t->IsEngineObjectType()) {
+  } else if (IsObjectReference(t)) {
     _value = _refValue ? Value(_refValue) : Value();
   } else if (_json.empty()) {
     _value = TypeInternalUtil::GetDefaultValue(t);
@@ -59,7 +64,7 @@ void FuncParamPersistent::OnBeforeSave() {
   if (IsPrimitive(t)) {
     if (_value.IsNull()) _value = TypeInternalUtil::GetDefaultValue(t);
     _json = t->Members().to_text ? t->Members().to_text(_value) : _value.ToString();
-  } else if (t->IsEngineObjectType()) {
+  } else if (IsObjectReference(t)) {
     _refValue = engine::reflection::Arg<engine::Ref<engine::Object>>::From(_value);
   } else if (t == &TypeRegistry::String()) {
     _json = engine::reflection::Arg<std::string>::From(_value);

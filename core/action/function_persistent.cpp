@@ -14,7 +14,7 @@ void FunctionPersistent::Invoke() {
       raw.push_back(p ? p->value() : engine::Value());
       _paramsType.push_back(p ? p->type() : nullptr);
     }
-    _paramsRaw = std::move(raw);
+    _paramsRaw = std::make_shared<const std::vector<engine::Value>>(std::move(raw));
   }
   try {
     engine::Object* target = _target.Get();
@@ -22,8 +22,8 @@ void FunctionPersistent::Invoke() {
     engine::Instance self = engine::Instance::OfObject(target);
     const engine::MethodInfo* method = self.Type()->FindMethod(_funcName, _paramsType);
     if (!method) throw engine::MissingMethodError(self.Type()->FullName() + ":" + _funcName);
-    const std::vector<engine::Value> args = *_paramsRaw;  // the call may reset this record
-    method->Invoke(self, args);
+    const auto args = _paramsRaw;  // kept alive even if the call frees this record
+    method->Invoke(self, *args);
   } catch (const std::exception& e) {
     engine::Debug::LogException(e);
     engine::Debug::LogError("Invoke method failed:" + _funcName);

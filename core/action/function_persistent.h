@@ -42,7 +42,7 @@ class FunctionPersistent {
   std::string _funcName;
   std::vector<std::shared_ptr<FuncParamPersistent>> _paramsPersistent;
   // Not stored: taken at the first call.
-  std::optional<std::vector<engine::Value>> _paramsRaw;
+  std::shared_ptr<const std::vector<engine::Value>> _paramsRaw;
   std::vector<const engine::TypeInfo*> _paramsType;
 };
 

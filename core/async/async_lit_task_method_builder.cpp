@@ -1,5 +1,7 @@
 #include "core/async/async_lit_task_method_builder.h"
 
+#include "platform/engine/base/errors.h"
+
 namespace VK::Async::CompilerServices {
 
 std::vector<std::unique_ptr<AsyncLitTaskMethodBuilder>>& AsyncLitTaskMethodBuilder::Pool() {
@@ -27,6 +29,8 @@ AsyncLitTaskMethodBuilder* AsyncLitTaskMethodBuilder::Create() {
 
 void AsyncLitTaskMethodBuilder::Return(AsyncLitTaskMethodBuilder* builder) {
   if (!builder) return;
+  // Token 0 marks an idle builder: a second return would let the pool own it twice.
+  if (builder->_token == 0) throw engine::InvalidOperationError("The builder has already been returned to the pool.");
   builder->_token = 0;
   Pool().emplace_back(builder);
 }

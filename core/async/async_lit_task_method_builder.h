@@ -16,7 +16,7 @@ class AsyncLitTaskMethodBuilder {
  public:
   // An idle builder (a new one when the pool is empty) with a fresh token.
   static AsyncLitTaskMethodBuilder* Create();
-  // Back to the pool; its token becomes 0.
+  // Back to the pool; its token becomes 0. An idle builder: InvalidOperationError.
   static void Return(AsyncLitTaskMethodBuilder* builder);
   // Idle builders in the pool.
   static int PoolCount();

@@ -76,7 +76,7 @@ class ManualSingal : public CompilerServices::IValueSource<T> {
     _completeActions.push_back(std::move(action));
   }
 
-  bool OnCompleteIfPending(uint32_t token, std::function<void()> continuation) override {
+  bool OnCompleteIfPending(uint32_t token, std::function<void()>&& continuation) override {
     std::lock_guard lock(_mutex);
     if (_token != token || _status != SourceStatus::Pending) return false;
     _completeActions.push_back(std::move(continuation));

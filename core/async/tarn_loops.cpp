@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/loops/loop_object.h"
 #include "core/loops/main_thread_queue.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
@@ -72,10 +73,7 @@ bool TarnLoops::KeyInputTask::IsActive() const {
 
 void TarnLoops::Launch() {
   auto& state = State();
-  if (state.instance) return;
-  auto* object = engine::SceneObject::Create("TarnLoops");
-  state.instance = object->AddComponent<TarnLoops>();
-  engine::DontDestroyOnLoad(object);
+  if (!detail::EnsureLoopObject(state.instance, "TarnLoops")) return;
   std::vector<YieldTask> waiting;
   waiting.swap(state.yieldTasks);
   for (auto& task : waiting) ScheduleYieldTask(std::move(task));

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/loops/loop_object.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
@@ -30,11 +31,7 @@ HelperState& State() {
 }  // namespace
 
 void TarnLoopsHelper::AppLaunch() {
-  auto& state = State();
-  if (state.instance) return;
-  auto* object = engine::SceneObject::Create("LitTaskLoops");
-  state.instance = object->AddComponent<TarnLoopsHelper>();
-  engine::DontDestroyOnLoad(object);
+  VK::Async::detail::EnsureLoopObject(State().instance, "LitTaskLoops");
 }
 
 void TarnLoopsHelper::OnceUpdate(std::function<void()> update) { State().updates.push_back(std::move(update)); }

@@ -85,6 +85,8 @@ class TaskStateBase {
     return true;
   }
   // Calls `callback` when the task completes (at once, here, when it is complete).
+  // An exception from a callback run by the completion is logged; the other
+  // continuations still run.
   void OnCompleted(std::function<void()> callback) {
     if (!AddContinuation(Continuation{nullptr, false, callback})) callback();
   }
@@ -133,7 +135,12 @@ class TaskStateBase {
           c.handle.resume();
         }
       } else if (c.callback) {
-        c.callback();
+        // A throwing callback must not strand the continuations after it.
+        try {
+          c.callback();
+        } catch (...) {
+          LogDetachedFault(std::current_exception());
+        }
       }
     }
     return true;
@@ -242,25 +249,45 @@ struct PromiseBase {
   std::optional<std::conditional_t<std::is_void_v<T>, char, T>> value;
 };
 
+// The coroutine's return statement: co_return value, or a plain co_return for Task<void>.
+template <class T>
+struct PromiseReturn : PromiseBase<T> {
+  template <class U>
+  void return_value(U&& v) {
+    this->value.emplace(std::forward<U>(v));
+  }
+};
+template <>
+struct PromiseReturn<void> : PromiseBase<void> {
+  void return_void() {}
+};
+
 }  // namespace detail
 
 template <class T>
 class Task {
  public:
-  struct promise_type : detail::PromiseBase<T> {
+  struct promise_type : detail::PromiseReturn<T> {
     Task get_return_object() { return Task(this->state); }
-    template <class U>
-    void return_value(U&& v) {
-      this->value.emplace(std::forward<U>(v));
-    }
   };
 
   Task() = default;
   explicit Task(std::shared_ptr<detail::TaskState<T>> state) : state_(std::move(state)) {}
 
-  static Task FromResult(T value) {
+  // A task already completed with `value` (value tasks).
+  template <class U = T>
+    requires(!std::is_void_v<U>)
+  static Task FromResult(std::type_identity_t<U> value) {
     auto state = std::make_shared<detail::TaskState<T>>();
     state->TrySetValue(std::move(value));
+    return Task(std::move(state));
+  }
+  // A task already completed (Task<void>).
+  static Task CompletedTask()
+    requires std::is_void_v<T>
+  {
+    auto state = std::make_shared<detail::TaskState<T>>();
+    state->TrySetValue();
     return Task(std::move(state));
   }
   static Task FromException(std::exception_ptr error) {
@@ -283,43 +310,6 @@ class Task {
 
  private:
   std::shared_ptr<detail::TaskState<T>> state_;
-};
-
-template <>
-class Task<void> {
- public:
-  struct promise_type : detail::PromiseBase<void> {
-    Task get_return_object() { return Task(this->state); }
-    void return_void() {}
-  };
-
-  Task() = default;
-  explicit Task(std::shared_ptr<detail::TaskState<void>> state) : state_(std::move(state)) {}
-
-  static Task CompletedTask() {
-    auto state = std::make_shared<detail::TaskState<void>>();
-    state->TrySetValue();
-    return Task(std::move(state));
-  }
-  static Task FromException(std::exception_ptr error) {
-    auto state = std::make_shared<detail::TaskState<void>>();
-    state->TrySetError(std::move(error), false);
-    return Task(std::move(state));
-  }
-
-  bool IsValid() const { return static_cast<bool>(state_); }
-  bool IsCompleted() const { return state_->IsCompleted(); }
-  bool IsFaulted() const { return state_->IsFaulted(); }
-  bool IsCanceled() const { return state_->IsCanceled(); }
-  bool IsCompletedSuccessfully() const { return IsCompleted() && !state_->Error(); }
-  std::exception_ptr Exception() const { return state_->Error(); }
-  void Result() const { state_->Get(); }
-
-  detail::TaskAwaiter<void> operator co_await() const { return detail::TaskAwaiter<void>(state_); }
-  const std::shared_ptr<detail::TaskState<void>>& State() const { return state_; }
-
- private:
-  std::shared_ptr<detail::TaskState<void>> state_;
 };
 
 // Settles a Task by hand. Safe from any thread; the first settlement wins.

@@ -24,8 +24,9 @@ class IValueSource {
 
   // Registers `continuation` only while the source is still in cycle `token`
   // and Pending, as one step against a completion on another thread. False
-  // when it registered nothing; the caller then goes on at once.
-  virtual bool OnCompleteIfPending(uint32_t token, std::function<void()> continuation) {
+  // when it registered nothing (and left `continuation` as it was); the
+  // caller then goes on at once.
+  virtual bool OnCompleteIfPending(uint32_t token, std::function<void()>&& continuation) {
     if (Token() != token || GetStatus() != SourceStatus::Pending) return false;
     OnComplete(std::move(continuation));
     return true;
@@ -49,9 +50,15 @@ class SourceAwaiter {
     AssertToken();
     return _source->GetResult();
   }
+  // Registers the continuation of an await. The token and the status are
+  // checked again together with the registration, so a completion on another
+  // thread since IsCompleted was read runs the continuation here, at once,
+  // instead of leaving it for a later cycle; a reset since then is "Token expired".
   void OnCompleted(std::function<void()> continuation) const {
     AssertToken();
-    _source->OnComplete(std::move(continuation));
+    if (_source->OnCompleteIfPending(_token, std::move(continuation))) return;
+    AssertToken();
+    continuation();
   }
   void UnsafeOnCompleted(std::function<void()> continuation) const { OnCompleted(std::move(continuation)); }
 

@@ -44,8 +44,8 @@ Promise::~Promise() {
   for (size_t i = 0; i < _links.size(); ++i) {
     Link& l = _links[i];
     if (!l.target) continue;
-    // Whoever still follows or adopts this promise stops pointing at it.
-    if ((l.kind == Link::Kind::Follow || l.kind == Link::Kind::Adopt) && l.target->_waitingOn == this) {
+    // Whoever still waits on this promise (a chained child, a follower, an adopter) stops pointing at it.
+    if (l.kind != Link::Kind::Listener && l.target->_waitingOn == this) {
       l.target->_waitingOn = nullptr;
     }
     if (l.target.use_count() == 1) sink.push_back(std::move(l.target));
@@ -213,6 +213,9 @@ Promise::Ptr Promise::Then(EventPromiseSuccess onSuccess, EventPromiseError onEr
       }
     } else {
       // The progress relay to the child, and the two callbacks.
+      // The child waits on this promise until its callbacks run: resolving this promise with the
+      // child (or with anything that waits on the child) is then seen as the cycle it is.
+      child->_waitingOn = this;
       _links.push_back(Link{Link::Kind::Chain, true, syncMode, progressWeight, child, nullptr, std::move(onSuccess),
                             Boxed(std::move(onError))});
       ++_waitingCallbacks;
@@ -405,6 +408,25 @@ Promise::Ptr Promise::Race(const std::vector<PromiseTask>& taskes) {
 
 namespace {
 
+// Starts one step of a sequence into `out`. The first start runs inside the
+// executor, whose guard logs a failure and rejects; a failure of a later one
+// is logged and rejects the sequence here. False when the step failed.
+template <class StartFn>
+bool StartStep(bool first, const Promise::PromiseResolver& resolver, Promise::Ptr& out, StartFn&& start) {
+  if (first) {
+    out = start();
+    return true;
+  }
+  try {
+    out = start();
+    return true;
+  } catch (...) {
+    engine::Debug::LogException(std::current_exception());
+    resolver.Reject(CurrentError());
+    return false;
+  }
+}
+
 struct SequenceRun : std::enable_shared_from_this<SequenceRun> {
   std::vector<Promise::PromiseTask> tasks;
   std::vector<float> weights;
@@ -424,17 +446,7 @@ struct SequenceRun : std::enable_shared_from_this<SequenceRun> {
     const bool first = index == 0;
     const auto& task = tasks[index++];
     Promise::Ptr p;
-    if (first) {
-      p = Start(task);  // a failure here rejects through the executor's guard
-    } else {
-      try {
-        p = Start(task);
-      } catch (...) {
-        engine::Debug::LogException(std::current_exception());
-        resolver.Reject(CurrentError());
-        return;
-      }
-    }
+    if (!StartStep(first, resolver, p, [&task] { return Start(task); })) return;
     std::weak_ptr<SequenceRun> weak = weak_from_this();
     // Weights that add up to 0 leave the progress alone instead of dividing by zero.
     const float share = totalWeight != 0 ? weight / totalWeight : 0.0f;
@@ -465,18 +477,9 @@ struct ProviderRun : std::enable_shared_from_this<ProviderRun> {
 
   void Step(const Value& previous) {
     Promise::Ptr p;
-    if (!started) {
-      started = true;
-      p = provider(previous);
-    } else {
-      try {
-        p = provider(previous);
-      } catch (...) {
-        engine::Debug::LogException(std::current_exception());
-        resolver.Reject(CurrentError());
-        return;
-      }
-    }
+    const bool first = !started;
+    started = true;
+    if (!StartStep(first, resolver, p, [this, &previous] { return provider(previous); })) return;
     if (!p) {
       resolver.Resolve(previous);
       return;

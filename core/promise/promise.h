@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/base/errors.h"
 #include "platform/engine/base/value.h"
 #include "platform/engine/routines/yield_instruction.h"
 
@@ -71,12 +72,17 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
    public:
     PromiseResolver() = default;
     explicit PromiseResolver(Ptr promise) : _promise(std::move(promise)) {}
-    void Resolve(const engine::Value& value) const { _promise->DoResolve(value, _promise); }
-    void Reject(const engine::Value& reason) const { _promise->DoReject(reason, _promise); }
-    void UpdateProgress(int32_t progress) const { _promise->UpdateProgress(progress); }
+    // An empty resolver (default-made, never handed to an executor) throws a null-reference error.
+    void Resolve(const engine::Value& value) const { Target().DoResolve(value, _promise); }
+    void Reject(const engine::Value& reason) const { Target().DoReject(reason, _promise); }
+    void UpdateProgress(int32_t progress) const { Target().UpdateProgress(progress); }
     const Ptr& promise() const { return _promise; }
 
    private:
+    Promise& Target() const {
+      if (!_promise) throw engine::NullReferenceError();
+      return *_promise;
+    }
     Ptr _promise;
   };
 
@@ -193,7 +199,8 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
   engine::Value _result;
   uint32_t _nextCallback = 0;      // the first link whose callbacks may still be waiting
   uint32_t _waitingCallbacks = 0;  // links whose callbacks have not run yet
-  // The promise this one follows or adopts while Pending (cleared when that one goes away).
+  // The promise this one waits on while Pending: its parent in a chain, or the promise it
+  // follows or adopts (cleared when that one goes away).
   Promise* _waitingOn = nullptr;
   State _state = State::Pending;
   int32_t _progress = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/loops/loop_object.h"
 #include "platform/engine/app/application.h"
 #include "platform/engine/base/errors.h"
 #include "platform/engine/diagnostics/log_console.h"
@@ -61,10 +62,8 @@ PromiseComp* PromiseComp::Instance() { return State().instance.Get(); }
 size_t PromiseComp::QueueCount() { return Queue().size(); }
 
 void PromiseComp::InitializeIfNot() {
-  if (State().instance || !engine::Application::isPlaying()) return;
-  auto* object = engine::SceneObject::Create("PromiseComp");
-  State().instance = object->AddComponent<PromiseComp>();
-  engine::DontDestroyOnLoad(object);
+  if (!engine::Application::isPlaying()) return;
+  VK::Async::detail::EnsureLoopObject(State().instance, "PromiseComp");
 }
 
 void PromiseComp::QueueUpdate(std::function<void()> action) {

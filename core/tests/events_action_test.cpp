@@ -103,6 +103,15 @@ TEST_F(ActionTest, ParametersAreRebuiltAfterLoad) {
   EXPECT_EQ(Param("CoreTest.Spot, Client", R"({"x":4,"label":"dock"})").As<core_test::Spot>().label, "dock");
   EXPECT_EQ(Param("CoreTest.Spot, Client", "{not json").As<core_test::Spot>().x, 0);
   EXPECT_EQ(UDesign::Action::TypeInternalUtil::GetDefaultValue(Text()), Value());
+
+  // A parameter of the engine's Object type itself keeps its value as a reference, as every object type does.
+  engine::ReadContext ctx;
+  ctx.tree = [this](std::string_view, std::optional<int>, const engine::TypeInfo*) -> engine::Object* { return target; };
+  FuncParamPersistent any;
+  engine::FromJson(Json{{"_typename", "TarnEngine.Object, TarnEngine"}, {"_json", ""}, {"_refValue", {{"$ref", ""}}}},
+                   any, ctx);
+  EXPECT_EQ(any.value(), Value(target));
+  EXPECT_EQ(engine::ToJson(any)["_json"], "");
 }
 
 TEST_F(ActionTest, ParametersWriteTheirValueBeforeSave) {

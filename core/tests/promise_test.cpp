@@ -85,6 +85,13 @@ TEST_F(PromiseTest, SettlingTwiceWarnsAndKeepsFirstOutcome) {
   Tick();
 }
 
+TEST_F(PromiseTest, EmptyResolverThrowsInsteadOfCrashing) {
+  Promise::PromiseResolver empty;
+  EXPECT_THROW(empty.Resolve(1), engine::NullReferenceError);
+  EXPECT_THROW(empty.Reject("x"), engine::NullReferenceError);
+  EXPECT_THROW(empty.UpdateProgress(5), engine::NullReferenceError);
+}
+
 TEST_F(PromiseTest, RejectionPassesDownToFirstCatchWhichRecovers) {
   int skipped = 0;
   auto last = Promise::Reject("boom")
@@ -341,6 +348,64 @@ TEST_F(PromiseTest, ResolvingWithItselfOrAWaiterRejects) {
   EXPECT_EQ(child->state(), Promise::State::Rejected);
   for (auto& p : {self, a, b, child}) p->Catch([](Value e) { return e; });
   Tick();
+}
+
+TEST_F(PromiseTest, WaitingOnOwnChainedChildRejects) {
+  struct Case {
+    const char* name;
+    // Builds a wait that can only end when `parent` settles, and makes `parent` wait on it.
+    std::function<Promise::Ptr(Promise::Ptr parent, Promise::PromiseResolver& r)> close;
+  };
+  const Case cases[] = {
+      {"resolved with its own Then child",
+       [](Promise::Ptr parent, Promise::PromiseResolver& r) {
+         auto child = parent->Then([](Value v) { return v; });
+         r.Resolve(Value(child));
+         return child;
+       }},
+      {"resolved with a grandchild",
+       [](Promise::Ptr parent, Promise::PromiseResolver& r) {
+         auto grandchild = parent->Then([](Value v) { return v; })->Catch([](Value e) { return e; });
+         r.Resolve(Value(grandchild));
+         return grandchild;
+       }},
+      {"resolved with what adopts its child",
+       [](Promise::Ptr parent, Promise::PromiseResolver& r) {
+         auto adopter = Promise::Resolve(Value(parent->Then([](Value v) { return v; })));
+         r.Resolve(Value(adopter));
+         return adopter;
+       }},
+  };
+  for (const auto& c : cases) {
+    Promise::PromiseResolver r;
+    auto parent = Pending(r);
+    auto other = c.close(parent, r);
+    EXPECT_EQ(parent->state(), Promise::State::Rejected) << c.name;
+    parent->Catch([](Value e) { return e; });
+    other->Catch([](Value e) { return e; });
+    Tick(2);
+    EXPECT_NE(other->state(), Promise::State::Pending) << c.name;
+  }
+  // A handler that returns a promise chained onto its own child.
+  Promise::Ptr child;
+  child = Promise::Resolve(1)->Then([&](Value) { return Value(child->Then([](Value v) { return v; })); });
+  Tick();
+  EXPECT_EQ(child->state(), Promise::State::Rejected);
+  child->Catch([](Value e) { return e; });
+  Tick(2);
+}
+
+TEST_F(PromiseTest, ChainedChildOutlivingItsParentStaysSound) {
+  Promise::Ptr child;
+  {
+    Promise::PromiseResolver r;
+    auto parent = Pending(r);
+    child = parent->Then([](Value v) { return v; });
+  }  // the parent and its resolver are gone; the child can never settle
+  Promise::PromiseResolver r2;
+  auto other = Pending(r2);
+  r2.Resolve(Value(child));  // walks what the child waits on: must not touch the freed parent (ASan)
+  EXPECT_EQ(other->state(), Promise::State::Pending);
 }
 
 TEST_F(PromiseTest, ResolveWithPromiseAdoptsItsOutcome) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <coroutine>
 #include <set>
 #include <string>
@@ -136,6 +137,60 @@ TEST(ManualSingalTest, CoAwaitOutcomes) {
   }
 }
 
+TEST(ManualSingalTest, AwaiterRegistrationAfterACompletionIsNotLost) {
+  struct Case {
+    const char* name;
+    bool reset;  // reset (a new cycle) instead of completing
+    int runs;
+    bool expired;
+  };
+  const Case cases[] = {{"completed meanwhile", false, 1, false}, {"reset meanwhile", true, 0, true}};
+  for (const auto& c : cases) {
+    ManualSingal<int> signal;
+    auto awaiter = signal.GetAwaiter();
+    ASSERT_FALSE(awaiter.IsCompleted());
+    // What another thread may do between the awaiting code's IsCompleted and its OnCompleted.
+    if (c.reset) {
+      signal.Reset();
+    } else {
+      signal.SetResult(4);
+    }
+    int runs = 0;
+    bool expired = false;
+    try {
+      awaiter.OnCompleted([&] { ++runs; });
+    } catch (const engine::InvalidOperationError& e) {
+      expired = std::string(e.what()) == "Token expired";
+    }
+    EXPECT_EQ(runs, c.runs) << c.name;
+    EXPECT_EQ(expired, c.expired) << c.name;
+    // The plain OnComplete still appends whatever the status.
+    int plain = 0;
+    signal.OnComplete([&] { ++plain; });
+    EXPECT_EQ(plain, 0) << c.name;
+    signal.Reset();
+    EXPECT_EQ(plain, 1) << c.name;
+    EXPECT_EQ(runs, c.runs) << c.name;
+  }
+}
+
+TEST(ManualSingalTest, OnCompletedRacingCompletionOnAnotherThreadRunsOnce) {
+  for (int round = 0; round < 300; ++round) {
+    ManualSingal<int> signal;
+    auto awaiter = signal.GetAwaiter();
+    std::atomic<int> runs{0};
+    bool registered = false;
+    std::thread producer([&] { signal.SetResult(round); });
+    if (!awaiter.IsCompleted()) {
+      registered = true;
+      awaiter.OnCompleted([&] { ++runs; });
+    }
+    producer.join();
+    // A continuation registered for this cycle runs exactly once, however the threads interleave.
+    EXPECT_EQ(runs.load(), registered ? 1 : 0) << round;
+  }
+}
+
 TEST(ManualSingalTest, AwaitOfCompletedSignalDoesNotSuspend) {
   ManualSingal<int> signal;
   signal.SetResult(5);
@@ -184,6 +239,10 @@ TEST(LitTaskBuilderTest, PooledBuildersTakeFreshTokens) {
   EXPECT_NE(b->Token(), first);
   EXPECT_EQ(b->Task(nullptr).Token(), b->Token());
   AsyncLitTaskMethodBuilder::Return(b);
+  // A second return is refused: the pool would hand the same builder out twice.
+  int idle = AsyncLitTaskMethodBuilder::PoolCount();
+  EXPECT_THROW(AsyncLitTaskMethodBuilder::Return(b), engine::InvalidOperationError);
+  EXPECT_EQ(AsyncLitTaskMethodBuilder::PoolCount(), idle);
 }
 
 }  // namespace

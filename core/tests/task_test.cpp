@@ -149,6 +149,19 @@ TEST_F(TaskTest, ForgottenTaskLogsItsEscapingFault) {
   ExpectNoLog(LogType::Exception, "canceled");
 }
 
+TEST_F(TaskTest, ThrowingCompletionCallbackDoesNotStrandTheOthers) {
+  TaskCompletionSource<int> source;
+  std::vector<std::string> log;
+  source.Task().State()->OnCompleted([] { throw engine::InvalidOperationError("callback failed"); });
+  Task<int> awaiting = AddOneAfter(source.Task(), &log);
+  bool later = false;
+  source.Task().State()->OnCompleted([&] { later = true; });
+  EXPECT_TRUE(source.TrySetResult(1));
+  EXPECT_TRUE(later);
+  EXPECT_EQ(awaiting.Result(), 2);
+  ExpectLog(LogType::Exception, "callback failed");
+}
+
 TEST_F(TaskTest, DelayOnManualTimerAndWhenAny) {
   ManualTimer timer;
   VK::Async::SetDefaultTimer(&timer);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/loops/loop_object.h"
 #include "core/pool/app_quitting_check.h"
 #include "core/update/root_update_behaviour.h"
 #include "core/update/update_node.h"
@@ -37,11 +38,7 @@ Flags& F() {
 }  // namespace
 
 void AppStates::Initialize() {
-  auto& f = F();
-  if (f.states) return;
-  auto* object = engine::SceneObject::Create("AppStates");
-  f.states = object->AddComponent<AppStates>();
-  engine::DontDestroyOnLoad(object);
+  VK::Async::detail::EnsureLoopObject(F().states, "AppStates");
 }
 
 bool AppStates::quiting() { return F().quiting; }
@@ -49,11 +46,7 @@ bool AppStates::quiting() { return F().quiting; }
 void AppStates::OnApplicationQuit() { F().quiting = true; }
 
 void RootUpdateBehaviour::Launch() {
-  auto& f = F();
-  if (f.root) return;
-  auto* object = engine::SceneObject::Create("RootUpdateBehaviour");
-  f.root = object->AddComponent<RootUpdateBehaviour>();
-  engine::DontDestroyOnLoad(object);
+  VK::Async::detail::EnsureLoopObject(F().root, "RootUpdateBehaviour");
 }
 
 RootUpdateBehaviour* RootUpdateBehaviour::Instance() { return F().root.Get(); }

@@ -195,6 +195,8 @@ struct Lifecycle {
   static void DestroyNow(EngineState& s, Object* o);
   static void DestroyObjectNow(EngineState& s, SceneObject* o);
   static void DestroyComponentNow(EngineState& s, Component* c);
+  // OnDestroy, once, for a behaviour that was ever awoken.
+  static void NotifyDestroy(EngineState& s, Behaviour* b);
   // Takes a dying behaviour out of what the engine runs: its routines, the per-frame lists, pending Start.
   static void Unschedule(EngineState& s, Behaviour* b);
   static void FlushDestroys(EngineState& s);

@@ -127,6 +127,23 @@ void ResourceStore::UnloadAll() {
   for (auto& [key, asset] : old) asset->Unload();
 }
 
+void ResourceStore::UnloadUnused() {
+  std::vector<std::unique_ptr<TextAsset>> unused;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      // The asset's own share of its life token is the only one when nothing refers to it.
+      if (!it->second->IsAlive() || it->second->LifeHandle().use_count() == 1) {
+        unused.push_back(std::move(it->second));
+        it = cache_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& asset : unused) asset->Unload();
+}
+
 ResourceStore* ResourceStore::Current() { return g_current.load(); }
 void ResourceStore::SetCurrent(ResourceStore* store) { g_current.store(store); }
 
@@ -136,7 +153,7 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 }
 
 void Resources::UnloadUnusedAssets() {
-  if (auto* s = ResourceStore::Current()) s->UnloadAll();
+  if (auto* s = ResourceStore::Current()) s->UnloadUnused();
 }
 
 }  // namespace engine

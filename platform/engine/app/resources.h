@@ -60,6 +60,9 @@ class ResourceStore {
   bool Exists(std::string_view path) const { return !ResolvePath(path).empty(); }
   // Drops the cache; cached assets are unloaded (their Refs read null).
   void UnloadAll();
+  // Unloads the cached assets nothing refers to any more (no Ref, Value or
+  // delegate holds them) and drops destroyed ones; assets in use stay.
+  void UnloadUnused();
 
   const std::string& Folder() const { return folder_; }
 
@@ -82,6 +85,7 @@ class Resources {
     return s ? s->LoadTextAsset(path) : Ref<T>();
   }
   static std::optional<std::string> LoadText(std::string_view path);
+  // See ResourceStore::UnloadUnused.
   static void UnloadUnusedAssets();
 };
 

@@ -356,34 +356,19 @@ std::string FormatNumber(const NumberArg& n, std::string_view spec_text) {
 }
 
 std::string FormatNumber(int32_t v, std::string_view spec) {
-  NumberArg n;
-  n.kind = NumberArg::Kind::Int32;
-  n.i = v;
-  return FormatNumber(n, spec);
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Int32, .i = v}, spec);
 }
 std::string FormatNumber(int64_t v, std::string_view spec) {
-  NumberArg n;
-  n.kind = NumberArg::Kind::Int64;
-  n.i = v;
-  return FormatNumber(n, spec);
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Int64, .i = v}, spec);
 }
 std::string FormatNumber(uint64_t v, std::string_view spec) {
-  NumberArg n;
-  n.kind = NumberArg::Kind::UInt64;
-  n.u = v;
-  return FormatNumber(n, spec);
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::UInt64, .u = v}, spec);
 }
 std::string FormatNumber(float v, std::string_view spec) {
-  NumberArg n;
-  n.kind = NumberArg::Kind::Float;
-  n.d = v;
-  return FormatNumber(n, spec);
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Float, .d = v}, spec);
 }
 std::string FormatNumber(double v, std::string_view spec) {
-  NumberArg n;
-  n.kind = NumberArg::Kind::Double;
-  n.d = v;
-  return FormatNumber(n, spec);
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Double, .d = v}, spec);
 }
 
 namespace {

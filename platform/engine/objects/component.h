@@ -118,6 +118,7 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool notified_ = false;  // OnEnable called and OnDisable not yet
   bool started_ = false;
+  bool destroy_notified_ = false;  // OnDestroy has been called
   bool in_pending_start_ = false;
   uint32_t callbacks_ = kCallAll;
   int all_slot_ = -1;

@@ -266,6 +266,12 @@ bool RefuseTransform(const Object* o) {
 
 }  // namespace
 
+void Lifecycle::NotifyDestroy(EngineState& s, Behaviour* b) {
+  if (!b->awoken_ || b->destroy_notified_) return;
+  b->destroy_notified_ = true;
+  Call(s, [b] { b->OnDestroy(); });
+}
+
 void Lifecycle::Unschedule(EngineState& s, Behaviour* b) {
   if (b->routine_count_ > 0) StopAllFor(s, b);
   SlotRemove(s.all, b, &Behaviour::all_slot_);
@@ -339,9 +345,7 @@ void Lifecycle::DestroyObjectNow(EngineState& s, SceneObject* o) {
     auto& comps = x->components_;
     for (size_t i = 0; i < comps.size();) {
       Component* c = comps[i];
-      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_ && b->IsAlive()) {
-        Call(s, [b] { b->OnDestroy(); });
-      }
+      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->IsAlive()) NotifyDestroy(s, b);
       if (i < comps.size() && comps[i] == c) ++i;
     }
   }
@@ -380,7 +384,9 @@ void Lifecycle::DestroyComponentNow(EngineState& s, Component* c) {
   SceneObject* o = c->object_;
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     SyncBehaviour(s, b);
-    if (b->awoken_) Call(s, [b] { b->OnDestroy(); });
+    NotifyDestroy(s, b);
+    // OnDisable or OnDestroy destroyed the whole object, and this component went with it.
+    if (!b->IsAlive()) return;
     Unschedule(s, b);
   }
   auto& comps = o->components_;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/engine/base/type_info.h"
+#include "platform/engine/reflection/type_members.h"
 
 namespace engine {
 
@@ -19,6 +20,6 @@ Object::Object(std::string name)
 
 Object::~Object() { life_->alive = false; }
 
-const TypeInfo* Object::GetTypeInfo() const { return &TypeRegistry::EngineObject(); }
+const TypeInfo* Object::GetTypeInfo() const { return RuntimeTypeOf(*this); }
 
 }  // namespace engine

@@ -52,17 +52,31 @@ const NamedAsset* Named(const std::unordered_map<const Object*, NamedAsset>& map
   return &it->second;
 }
 
-bool Fits(const Object* o, const TypeInfo* wanted) {
-  if (!o || !wanted || wanted == &TypeRegistry::EngineObject() || wanted == &TypeRegistry::SystemObject()) return true;
-  if (auto from = wanted->Members().from_object) return from(const_cast<Object*>(o)) != nullptr;
-  return RuntimeTypeOf(*o)->IsAssignableTo(wanted);
-}
-
 std::string Stem(const std::string& path) {
   std::string s = path;
   if (auto slash = s.find_last_of("/\\"); slash != std::string::npos) s = s.substr(slash + 1);
   if (auto dot = s.rfind('.'); dot != std::string::npos && dot > 0) s = s.substr(0, dot);
   return s;
+}
+
+// The registered data asset type that the "$type" of `data` names; null, with a warning, when none.
+const TypeInfo* DataAssetTypeOf(const Json& data, ReadContext& ctx) {
+  if (!data.is_object()) {
+    serial::WarnType(ctx, "a data asset object", data);
+    return nullptr;
+  }
+  auto t = data.find("$type");
+  if (t == data.end() || !t->is_string()) {
+    ctx.Warn("a data asset needs its \"$type\".");
+    return nullptr;
+  }
+  const std::string& name = t->get_ref<const std::string&>();
+  const TypeInfo* type = TypeRegistry::FindByScriptName(name);
+  if (!type || !type->IsSubclassOf(TypeRegistry::Of<DataAsset>()) || !type->Members().new_object) {
+    ctx.Warn("\"" + name + "\" is not a registered data asset type.");
+    return nullptr;
+  }
+  return type;
 }
 
 }  // namespace
@@ -100,7 +114,7 @@ Ref<Object> AssetReferences::LoadFromResources(const std::string& path, const Ty
   const TypeInfo& text_type = TextAsset::StaticType();
   if (wanted == &text_type) return Ref<Object>(Resources::Load<TextAsset>(path).Get());
   if (auto it = s.by_path.find(path); it != s.by_path.end() && it->second) {
-    return Fits(it->second.Get(), wanted) ? it->second : Ref<Object>();
+    return IsObjectOfType(it->second.Get(), wanted) ? it->second : Ref<Object>();
   }
   Ref<TextAsset> file = Resources::Load<TextAsset>(path);
   if (!file) return nullptr;
@@ -109,18 +123,24 @@ Ref<Object> AssetReferences::LoadFromResources(const std::string& path, const Ty
   if (data.is_object() && data.contains("$type")) {
     ReadContext ctx;
     ctx.where = "Loading the data asset '" + path + "'";
-    DataAsset* asset = DataAsset::FromJson(data, ctx);
+    const TypeInfo* type = DataAssetTypeOf(data, ctx);
+    DataAsset* asset = type ? DataAsset::Create(*type) : nullptr;
     if (asset) {
+      // Known under its path before its fields are read, so that assets
+      // referring to each other (or to themselves) resolve instead of recursing.
       asset->SetName(Stem(path));
-      made = asset;
+      s.by_path[path] = Ref<Object>(asset);
+      Remember(asset, path);
+      ReadObjectFields(*asset, data, ctx);
+      return IsObjectOfType(asset, wanted) ? Ref<Object>(asset) : Ref<Object>();
     }
   } else if (data.is_object() && (data.contains("components") || data.contains("children") || data.contains("name"))) {
     made = ObjectTemplate::Create(std::move(data), Stem(path));
   }
-  if (!made) return Fits(file.Get(), wanted) ? Ref<Object>(file.Get()) : Ref<Object>();
+  if (!made) return IsObjectOfType(file.Get(), wanted) ? Ref<Object>(file.Get()) : Ref<Object>();
   s.by_path[path] = Ref<Object>(made);
   Remember(made, path);
-  return Fits(made, wanted) ? Ref<Object>(made) : Ref<Object>();
+  return IsObjectOfType(made, wanted) ? Ref<Object>(made) : Ref<Object>();
 }
 
 void AssetReferences::Remember(const Object* asset, std::string path) {
@@ -172,24 +192,8 @@ DataAsset* DataAsset::Create(const TypeInfo& type) {
 }
 
 DataAsset* DataAsset::FromJson(const Json& data, ReadContext& ctx) {
-  if (!data.is_object()) {
-    serial::WarnType(ctx, "a data asset object", data);
-    return nullptr;
-  }
-  auto t = data.find("$type");
-  if (t == data.end() || !t->is_string()) {
-    ctx.Warn("a data asset needs its \"$type\".");
-    return nullptr;
-  }
-  const std::string& name = t->get_ref<const std::string&>();
-  const TypeInfo* type = TypeRegistry::FindByScriptName(name);
-  if (!type || !type->IsSubclassOf(&StaticType()) || !type->Members().new_object) {
-    std::string text = "\"";
-    text += name;
-    text += "\" is not a registered data asset type.";
-    ctx.Warn(text);
-    return nullptr;
-  }
+  const TypeInfo* type = DataAssetTypeOf(data, ctx);
+  if (!type) return nullptr;
   DataAsset* asset = Create(*type);
   if (!asset) return nullptr;
   ReadObjectFields(*asset, data, ctx);

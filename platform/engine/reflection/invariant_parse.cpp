@@ -120,12 +120,16 @@ std::optional<double> ParseDouble(std::string_view text) {
   return v;
 }
 
+float NarrowToSingle(double v) {
+  if (std::isfinite(v) && std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+    return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
 std::optional<float> ParseSingle(std::string_view text) {
   auto d = ParseDouble(text);
   if (!d) return std::nullopt;
-  if (std::isfinite(*d) && std::fabs(*d) > static_cast<double>(std::numeric_limits<float>::max()))
-    return *d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-  return static_cast<float>(*d);
+  return NarrowToSingle(*d);
 }
 
 std::optional<bool> ParseBool(std::string_view text) {

@@ -25,6 +25,10 @@ std::optional<bool> ParseBool(std::string_view text);
 // The code point of a text holding exactly one BMP character.
 std::optional<char16_t> ParseChar(std::string_view text);
 
+// A double as a float; values beyond the float range become infinities, as a
+// narrowing conversion in the base library does (a plain cast would be undefined).
+float NarrowToSingle(double v);
+
 std::string BoolText(bool v);
 std::string FloatText(float v);
 std::string DoubleText(double v);

@@ -98,6 +98,9 @@ Json WriteNode(const SceneObject* o, WriteContext& ctx, const std::string& path)
 
 // ---- reading ----
 
+// Deeper trees are malformed data (they would exhaust the stack of every walk over them).
+constexpr int kMaxTreeDepth = 1000;
+
 struct BuiltObject {
   SceneObject* object = nullptr;
   std::vector<Component*> components;  // by data index; null where an entry was skipped
@@ -108,6 +111,7 @@ struct Builder {
   std::unordered_map<std::string, BuiltObject> by_path;
   std::vector<std::pair<const Json*, Component*>> to_read;  // component entries with their component
   std::vector<std::string> read_paths;
+  SceneObject* root = nullptr;  // as soon as it exists, so that a failure further down can take it away
 
   static std::string NameOf(const Json& node) {
     if (auto n = node.find("name"); n != node.end() && n->is_string()) return n->get<std::string>();
@@ -124,13 +128,16 @@ struct Builder {
     return TypeRegistry::FindByScriptName(t->get<std::string>());
   }
 
-  SceneObject* Build(const Json& node, Transform* parent, const std::string& path, bool root) {
+  SceneObject* Build(const Json& node, Transform* parent, const std::string& path, bool is_root, int depth = 0) {
     if (!node.is_object()) throw FormatError("An object in the data is not a JSON object: " + serial::Describe(node));
+    if (depth > kMaxTreeDepth)
+      throw FormatError("The object tree is nested deeper than " + std::to_string(kMaxTreeDepth) + " levels.");
     const Json* comps = Components(node);
     const TypeInfo* first = (comps && !comps->empty()) ? EntryType((*comps)[0]) : nullptr;
     const bool rect = first == &RectTransformType();
     const std::string name = NameOf(node);
     SceneObject* o = rect ? SceneObject::CreateUI(name, parent) : SceneObject::Create(name, parent);
+    if (is_root) root = o;
     bool active = true;
     if (auto a = node.find("active"); a != node.end()) {
       if (a->is_boolean()) {
@@ -140,7 +147,7 @@ struct Builder {
       }
     }
     // The root stays inactive until the whole tree is in place; children take their own flag now.
-    o->SetActive(root ? false : active);
+    o->SetActive(is_root ? false : active);
     if (auto l = node.find("layer"); l != node.end()) {
       auto layer = serial::JsonToInteger(*l);
       if (layer && *layer >= 0 && *layer <= 31) {
@@ -186,7 +193,7 @@ struct Builder {
         const std::string child_name = k.is_object() ? NameOf(k) : std::string();
         const int n = seen[child_name]++;
         const std::string segment = n == 0 ? child_name : child_name + "[" + std::to_string(n) + "]";
-        Build(k, o->GetTransform(), JoinPath(path, segment), false);
+        Build(k, o->GetTransform(), JoinPath(path, segment), false, depth + 1);
       }
     }
     return o;
@@ -216,10 +223,11 @@ struct Builder {
 SceneObject* ReadTree(const Json& tree, Transform* parent, ReadContext& ctx,
                       const std::function<void(SceneObject*)>& before_activation) {
   if (!tree.is_object()) throw FormatError("An object tree must be a JSON object: " + serial::Describe(tree));
-  Builder b{ctx, {}, {}, {}};
+  Builder b{ctx, {}, {}, {}, nullptr};
   SceneObject* root = nullptr;
   const std::string outer_where = ctx.where;
   auto outer_tree = std::move(ctx.tree);
+  bool tree_restored = false;
   try {
     root = b.Build(tree, parent, "", true);
     ctx.tree = [&b](std::string_view path, std::optional<int> component, const TypeInfo* wanted) {
@@ -234,10 +242,12 @@ SceneObject* ReadTree(const Json& tree, Transform* parent, ReadContext& ctx,
     }
     ctx.where = outer_where;
     ctx.tree = std::move(outer_tree);
+    tree_restored = true;
     if (before_activation) before_activation(root);
   } catch (...) {
     ctx.where = outer_where;
-    if (root) DestroyImmediate(root);
+    if (!tree_restored) ctx.tree = std::move(outer_tree);  // the resolver above refers to this frame
+    if (b.root) DestroyImmediate(b.root);
     throw;
   }
   bool active = true;

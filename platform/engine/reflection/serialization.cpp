@@ -10,12 +10,6 @@ namespace engine {
 
 namespace {
 
-bool IsInstanceOf(Object* o, const TypeInfo* wanted) {
-  if (!o || !wanted || wanted == &TypeRegistry::EngineObject() || wanted == &TypeRegistry::SystemObject()) return true;
-  if (auto from = wanted->Members().from_object) return from(o) != nullptr;
-  return RuntimeTypeOf(*o)->IsAssignableTo(wanted);
-}
-
 std::string Prefix(const std::string& where, const std::string& field) {
   std::string out = where;
   if (!field.empty()) {
@@ -94,7 +88,7 @@ Ref<Object> ReadContext::ResolveReference(const Json& node, const TypeInfo* want
     serial::WarnType(*this, "an object reference", node);
     return nullptr;
   }
-  if (!IsInstanceOf(found, wanted)) {
+  if (!IsObjectOfType(found, wanted)) {
     Warn("the referenced object '" + found->Name() + "' is a " + RuntimeTypeOf(*found)->FullName() + ", not a " +
          wanted->FullName() + ".");
     return nullptr;

@@ -38,6 +38,7 @@
 #include "platform/engine/base/type_info.h"
 #include "platform/engine/base/value.h"
 #include "platform/engine/objects/object.h"
+#include "platform/engine/reflection/invariant_parse.h"
 #include "platform/engine/reflection/type_members.h"
 
 namespace engine {
@@ -226,7 +227,11 @@ void Read(const Json& node, F& out, ReadContext& ctx) {
     WarnType(ctx, "an integer in range", node);
   } else if constexpr (std::is_floating_point_v<F>) {
     if (auto d = JsonToDouble(node)) {
-      out = static_cast<F>(*d);
+      if constexpr (std::is_same_v<F, float>) {
+        out = reflection::NarrowToSingle(*d);
+      } else {
+        out = static_cast<F>(*d);
+      }
     } else {
       WarnType(ctx, "a number", node);
     }

@@ -398,6 +398,8 @@ class TypeBuilder {
       detail::ThrowBuilderError(desc_.full_name, "an engine object type must name its base");
     }
     const TypeInfo& type = TypeRegistry::Register<T>(desc_);
+    if (type.CppType() && *type.CppType() != std::type_index(typeid(T)))
+      detail::ThrowBuilderError(desc_.full_name, "the name is already registered for another class");
     TypeMembers& m = detail::TypeInfoAccess::Mutable(type);
     if (m.built) return type;
     FillOps();
@@ -517,6 +519,19 @@ class TypeBuilder {
             auto h = v.AsHost<T>();
             return h ? Value(std::make_shared<T>(*h)) : Value();
           };
+        // A host class as a whole value: its stored fields (null reads as null).
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+          m.read_value = [](const Json& node, ReadContext& ctx) -> Value {
+            if (node.is_null()) return Value();
+            auto h = std::make_shared<T>();
+            if (const TypeInfo* t = TypeRegistry::Of<T>()) ReadFields(*t, h.get(), node, ctx);
+            return Value(std::shared_ptr<HostObject>(std::move(h)));
+          };
+        m.write_value = [](const Value& v, WriteContext& ctx) -> Json {
+          auto h = v.AsHost<T>();
+          const TypeInfo* t = TypeRegistry::Of<T>();
+          return (h && t) ? WriteFields(*t, h.get(), ctx) : Json();
+        };
       } else if constexpr (!std::is_abstract_v<T>) {
         m.from_host = [](HostObject* h) -> void* {
           auto* b = dynamic_cast<Boxed<T>*>(h);

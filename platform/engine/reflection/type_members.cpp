@@ -25,6 +25,9 @@ RuntimeTypeCache& Cache() {
   return *c;
 }
 
+// The object whose own GetTypeInfo is being asked on this thread (see SearchRuntimeType).
+thread_local const Object* t_asking_own_type = nullptr;
+
 int Depth(const TypeInfo* t) {
   int d = 0;
   for (; t; t = t->Base()) ++d;
@@ -48,7 +51,13 @@ const TypeInfo* SearchRuntimeType(const Object& object) {
     }
   }
   // A class that names its type itself (an asset registered without a builder).
-  if (best == &TypeRegistry::EngineObject()) {
+  // The default GetTypeInfo asks RuntimeTypeOf, which answers the Object type meanwhile.
+  if (best == &TypeRegistry::EngineObject() && t_asking_own_type != &object) {
+    struct Asking {
+      const Object* outer;
+      explicit Asking(const Object* o) : outer(t_asking_own_type) { t_asking_own_type = o; }
+      ~Asking() { t_asking_own_type = outer; }
+    } asking(&object);
     if (const TypeInfo* own = object.GetTypeInfo()) best = own;
   }
   return best;
@@ -56,6 +65,7 @@ const TypeInfo* SearchRuntimeType(const Object& object) {
 }  // namespace
 
 const TypeInfo* RuntimeTypeOf(const Object& object) {
+  if (t_asking_own_type == &object) return &TypeRegistry::EngineObject();
   RuntimeTypeCache& c = Cache();
   const std::type_index cls(typeid(object));
   const uint64_t gen = TypeRegistry::Generation();
@@ -73,6 +83,13 @@ const TypeInfo* RuntimeTypeOf(const Object& object) {
   }
   c.by_class[cls] = found;
   return found;
+}
+
+bool IsObjectOfType(const Object* object, const TypeInfo* wanted) {
+  if (!object || !wanted || wanted == &TypeRegistry::EngineObject() || wanted == &TypeRegistry::SystemObject())
+    return true;
+  if (auto from = wanted->Members().from_object) return from(const_cast<Object*>(object)) != nullptr;
+  return RuntimeTypeOf(*object)->IsAssignableTo(wanted);
 }
 
 // ---- Instance ----

@@ -37,6 +37,9 @@ class WriteContext;
 // when registered, else the nearest registered base (the engine's Object type
 // at worst). Cached per C++ class.
 const TypeInfo* RuntimeTypeOf(const Object& object);
+// Whether `object` can stand where a `wanted` is expected (null object or
+// null / Object / System.Object wanted: always).
+bool IsObjectOfType(const Object* object, const TypeInfo* wanted);
 
 // A live instance of a registered type: its address, seen as its registered
 // run-time type, and what tells whether it is still alive (engine objects) or

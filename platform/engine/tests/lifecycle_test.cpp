@@ -146,6 +146,24 @@ TEST_F(LifecycleTest, OrderTable) {
          EXPECT_EQ(t.c->GetComponent<Probe>(), nullptr);
        },
        {"c.OnDisable", "c.OnDestroy"}},
+      {"a component whose OnDisable destroys its object: each callback once",
+       [](LifecycleTest& t) {
+         t.p = SceneObject::Create("P");
+         t.pp = t.p->AddComponent<Probe>("a");
+         t.p->AddComponent<Probe>("b");
+         t.pp->on_disable = [](Probe* self) { engine::DestroyImmediate(self->GetSceneObject()); };
+       },
+       [](LifecycleTest& t) { engine::DestroyImmediate(t.pp); },
+       {"a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"}},
+      {"a component whose OnDestroy destroys its object: each callback once",
+       [](LifecycleTest& t) {
+         t.p = SceneObject::Create("P");
+         t.pp = t.p->AddComponent<Probe>("a");
+         t.p->AddComponent<Probe>("b");
+         t.pp->on_destroy = [](Probe* self) { engine::DestroyImmediate(self->GetSceneObject()); };
+       },
+       [](LifecycleTest& t) { engine::DestroyImmediate(t.pp); },
+       {"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy"}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);

@@ -154,6 +154,15 @@ TEST_F(RegistryTest, RunTimeTypesAreTheNearestRegisteredClass) {
   EXPECT_EQ(engine::RuntimeTypeOf(*plain), types->fancy);
   EXPECT_EQ(engine::RuntimeTypeOf(*plain->GetSceneObject())->FullName(), "TarnEngine.SceneObject");
   EXPECT_EQ(engine::RuntimeTypeOf(*plain->GetTransform())->FullName(), "TarnEngine.Transform");
+  // An object's own GetTypeInfo reports the same registered type, not the base Object type.
+  EXPECT_EQ(plain->GetTypeInfo(), types->fancy);
+  EXPECT_EQ(plain->GetSceneObject()->GetTypeInfo(), TypeRegistry::Of<engine::SceneObject>());
+  EXPECT_EQ(engine::Value(plain).GetTypeInfo(), types->fancy);
+
+  // A second class under a registered name is a registration error, not a silent mix-up.
+  struct Impostor : engine::Behaviour {};
+  EXPECT_THROW(engine::TypeBuilder<Impostor>(types->fancy->FullName()).Base<engine::Behaviour>().Done(),
+               std::logic_error);
 }
 
 TEST_F(RegistryTest, MethodsAreFoundByExactNameAndParameterTypes) {

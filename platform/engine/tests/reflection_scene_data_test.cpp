@@ -49,6 +49,12 @@ class Holder : public engine::Behaviour, public engine::SerializationCallbacks {
   void OnEnable() override { Log().push_back(Name() + ".OnEnable"); }
 };
 
+// A component whose data is refused after loading.
+class Fussy : public engine::Behaviour, public engine::SerializationCallbacks {
+ public:
+  void OnAfterLoad() override { throw engine::FormatError("refused"); }
+};
+
 // A registered type that is not a component.
 struct NotAComponent {
   int a = 0;
@@ -70,6 +76,7 @@ void Register() {
         .Serialized("outside", &Holder::outside)
         .Serialized("config", &Holder::config)
         .Done();
+    engine::TypeBuilder<Fussy>("SceneTest.Fussy").Base<engine::Behaviour>().Done();
     engine::TypeBuilder<NotAComponent>("SceneTest.NotAComponent").Serialized("a", &NotAComponent::a).Done();
     return true;
   }();
@@ -176,16 +183,68 @@ TEST_F(SceneDataTest, DataThatNamesNothingRegisteredIsSkipped) {
   ExpectLog(LogType::Warning, "\"Missing\" does not resolve");
 }
 
+TEST_F(SceneDataTest, BadReferencesReadAsNullWithAWarning) {
+  const char* refs[] = {
+      R"(5)",
+      R"({"$ref":5})",
+      R"({"$ref":"","$component":-1})",
+      R"({"$ref":"","$component":"x"})",
+      R"({"$ref":"","$component":99})",
+      R"({"$ref":"No/Such/Path"})",
+      R"({"$asset":""})",
+      R"({"$asset":"../../../../etc/passwd"})",
+      R"({"$asset":7})",
+      R"({"$guid":3})",
+      R"({"$external":0})",
+      R"({"$what":"x"})",
+  };
+  for (const char* ref : refs) {
+    ClearLogs();
+    const Json data = Json::parse(std::string(R"({"name":"H","components":[{"$type":"SceneTest.Holder","peer":)") +
+                                  ref + R"(,"config":)" + ref + R"(,"value":1}]})");
+    SceneObject* o = SceneData::Read(data);
+    auto* h = o->GetComponent<Holder>();
+    ASSERT_NE(h, nullptr) << ref;
+    EXPECT_FALSE(h->peer) << ref;
+    EXPECT_FALSE(h->config) << ref;
+    EXPECT_EQ(h->value, 1) << ref;
+    EXPECT_GE(CountLogs(LogType::Warning, "field '"), 1) << ref;
+    engine::DestroyImmediate(o);
+  }
+  // A reference of the wrong type: the object at the path is no Holder.
+  SceneObject* o = SceneData::Read(Json::parse(
+      R"({"name":"H","components":[{"$type":"SceneTest.Holder","config":{"$ref":""}}]})"));
+  EXPECT_FALSE(o->GetComponent<Holder>()->config);
+  ExpectLog(LogType::Warning, "not a SceneTest.Config");
+}
+
 TEST_F(SceneDataTest, MalformedTreesLeaveNothingBehind) {
-  const char* bad[] = {
+  std::string deep;  // nested deeper than any real tree
+  for (int i = 0; i < 1200; ++i) deep += R"({"name":"R","children":[)";
+  deep += "{}";
+  for (int i = 0; i < 1200; ++i) deep += "]}";
+  const std::string bad[] = {
       R"([1,2])",
       R"({"name":"R","children":{"name":"C"}})",
       R"({"name":"R","children":[{"name":"C"}, 7]})",
+      R"({"name":"R","children":[{"name":"C","children":[{"name":"D"}, "x"]}]})",
+      R"({"name":"R","children":[{"name":"C","components":[{"$type":"SceneTest.Fussy"}]}]})",
+      deep,
   };
-  for (const char* text : bad) {
-    EXPECT_THROW(SceneData::Read(Json::parse(text)), engine::FormatError) << text;
-    EXPECT_EQ(SceneObject::Find("R"), nullptr) << text;
-    Tick();
+  const size_t before = engine::FindObjectsOfType<engine::Transform>(true).size();
+  for (const auto& text : bad) {
+    // The caller's resolver is its own again afterwards, whatever failed.
+    engine::ReadContext ctx;
+    int asked = 0;
+    ctx.tree = [&asked](std::string_view, std::optional<int>, const engine::TypeInfo*) -> engine::Object* {
+      ++asked;
+      return nullptr;
+    };
+    EXPECT_THROW(SceneData::Read(Json::parse(text), nullptr, ctx), engine::FormatError) << text.substr(0, 80);
+    EXPECT_EQ(engine::FindObjectsOfType<engine::Transform>(true).size(), before) << text.substr(0, 80);
+    ASSERT_TRUE(ctx.tree);
+    ctx.tree("", std::nullopt, nullptr);
+    EXPECT_EQ(asked, 1);
   }
 }
 
@@ -243,6 +302,20 @@ TEST_F(SceneDataTest, TemplatesInstantiateIndependentCopies) {
   SceneObject* panel = engine::Instantiate(*loaded);
   EXPECT_EQ(panel->GetComponent<Holder>()->value, 9);
   EXPECT_FALSE(engine::ObjectTemplate::Load("ui/missing"));
+}
+
+TEST_F(SceneDataTest, DataAssetsReferringToEachOtherLoad) {
+  WriteFile(ResourcePath("loop/self.json"), R"({"$type":"SceneTest.Config","level":1,"next":{"$asset":"loop/self"}})");
+  WriteFile(ResourcePath("loop/a.json"), R"({"$type":"SceneTest.Config","level":2,"next":{"$asset":"loop/b"}})");
+  WriteFile(ResourcePath("loop/b.json"), R"({"$type":"SceneTest.Config","level":3,"next":{"$asset":"loop/a"}})");
+  Ref<engine::DataAsset> self = engine::DataAsset::Load("loop/self");
+  ASSERT_TRUE(self);
+  EXPECT_EQ(static_cast<Config*>(self.Get())->next.Get(), self.Get());
+  auto* a = static_cast<Config*>(engine::DataAsset::Load("loop/a").Get());
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->next);
+  EXPECT_EQ(a->next->level, 3);
+  EXPECT_EQ(a->next->next.Get(), a);
 }
 
 TEST_F(SceneDataTest, DataAssetsByPathAndGuid) {

@@ -59,6 +59,12 @@ struct Tagged : Record {
   std::string tag;
 };
 
+// A host class: a reference type whose whole value is its stored fields.
+struct Handle : engine::HostObject {
+  int id = 0;
+  const engine::TypeInfo* GetTypeInfo() const override { return engine::TypeRegistry::Of<Handle>(); }
+};
+
 void Register() {
   static bool done = [] {
     engine::TypeBuilder<Shade>("SerialTest.Shade").Enum("Light", Shade::Light).Enum("Dark", Shade::Dark).Done();
@@ -81,6 +87,7 @@ void Register() {
         .Serialized("loose", &Record::loose)
         .Done();
     engine::TypeBuilder<Tagged>("SerialTest.Tagged").Base<Record>().Serialized("tag", &Tagged::tag).Done();
+    engine::TypeBuilder<Handle>("SerialTest.Handle").Serialized("id", &Handle::id).Done();
     return true;
   }();
   (void)done;
@@ -172,6 +179,8 @@ TEST_F(SerializationTest, BadOrMissingValuesKeepTheFieldAndWarn) {
       {R"({"shade":"Dusk"})", [](const Record& r) { return r.shade == Shade::Light; }, 1},
       {R"({"ratio":"NaN","precise":"-Infinity"})",
        [](const Record& r) { return std::isnan(r.ratio) && r.precise == -INFINITY; }, 0},
+      {R"({"ratio":1e300})", [](const Record& r) { return r.ratio == INFINITY; }, 0},  // beyond float: infinite
+      {R"({"ratio":-1e39})", [](const Record& r) { return r.ratio == -INFINITY; }, 0},
       {R"({"text":null,"numbers":null})", [](const Record& r) { return r.text.empty() && r.numbers.empty(); }, 0},
       {R"({"numbers":{"a":1}})", [](const Record& r) { return r.numbers.size() == 1; }, 1},
       {R"({"pos":[1,2,3]})", [](const Record& r) { return r.pos == engine::Vector3(); }, 1},
@@ -221,6 +230,13 @@ TEST_F(SerializationTest, WholeValuesThroughTheirType) {
   EXPECT_EQ(engine::WriteValue(*shade, engine::Value::Box(Shade::Light), out), Json(1));
   EXPECT_EQ(engine::ReadValue(engine::TypeRegistry::Single(), Json(0.5), in), engine::Value(0.5f));
   EXPECT_EQ(engine::WriteValue(engine::TypeRegistry::String(), engine::Value("a"), out), Json("a"));
+  const engine::TypeInfo* handle = engine::TypeRegistry::Of<Handle>();
+  engine::Value h = engine::ReadValue(*handle, Json::parse(R"({"id":8})"), in);
+  ASSERT_NE(h.AsHost<Handle>(), nullptr);
+  EXPECT_EQ(h.AsHost<Handle>()->id, 8);
+  EXPECT_EQ(engine::WriteValue(*handle, h, out).dump(), R"({"id":8})");
+  EXPECT_TRUE(engine::ReadValue(*handle, Json(), in).IsNull());
+  EXPECT_EQ(in.WarningCount(), 0);
 }
 
 }  // namespace

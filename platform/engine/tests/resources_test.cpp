@@ -86,6 +86,22 @@ TEST_F(ResourcesTest, CachesAndUnloads) {
   EXPECT_EQ(store.LoadTextAsset("a")->Text(), "two");
 }
 
+TEST_F(ResourcesTest, UnloadingUnusedAssetsKeepsTheOnesInUse) {
+  Put("kept.txt", "k");
+  Put("loose.txt", "l");
+  ResourceStore store(folder.string());
+  ResourceStore::SetCurrent(&store);
+  Ref<TextAsset> kept = store.LoadTextAsset("kept");
+  EXPECT_EQ(store.LoadTextAsset("loose")->Text(), "l");  // cached, and nothing keeps it
+  Put("loose.txt", "changed");
+  EXPECT_EQ(store.LoadTextAsset("loose")->Text(), "l");
+  Resources::UnloadUnusedAssets();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(store.LoadTextAsset("kept").Get(), kept.Get());
+  EXPECT_EQ(store.LoadTextAsset("loose")->Text(), "changed");  // loaded afresh
+  ResourceStore::SetCurrent(nullptr);
+}
+
 TEST_F(ResourcesTest, ByteOrderMarkIsDroppedFromText) {
   Put("bom.txt", "\xEF\xBB\xBFhello");
   ResourceStore store(folder.string());

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "platform/engine/objects/object.h"
 
 namespace engine {
@@ -127,6 +131,31 @@ TEST(TypeInfoTest, MissesAreCachedUntilTheNextRegistration) {
   EXPECT_EQ(TypeRegistry::Find(name), &later);
   // Registering the same name again gives the first registration.
   EXPECT_EQ(&TypeRegistry::Register(d), &later);
+}
+
+TEST(TypeInfoTest, LookupsFromOtherThreadsWhileTypesRegister) {
+  static int run = 0;
+  const std::string prefix = "TypeTests.Threaded" + std::to_string(run++) + ".T";
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&, r] {
+      while (!stop.load()) {
+        EXPECT_EQ(TypeRegistry::Find("System.Int32"), &TypeRegistry::Int32());
+        TypeRegistry::Find(prefix + std::to_string(r));  // a miss now, a hit later
+        TypeRegistry::FindByScriptName("TypeTests.ButtonScript");
+        (void)TypeRegistry::AllTypes().size();
+      }
+    });
+  }
+  for (int i = 0; i < 50; ++i) {
+    TypeDesc d;
+    d.full_name = prefix + std::to_string(i);
+    TypeRegistry::Register(d);
+  }
+  stop = true;
+  for (auto& t : readers) t.join();
+  for (int r = 0; r < 3; ++r) EXPECT_NE(TypeRegistry::Find(prefix + std::to_string(r)), nullptr);
 }
 
 TEST(TypeInfoTest, CppTypesAndEngineObject) {
