@@ -41,6 +41,26 @@ TEST_F(PromiseTest, HandlersRunAtTheNextDrainNotInsideThen) {
   EXPECT_EQ(child->result(), Value(2));
 }
 
+TEST_F(PromiseTest, OneDrainRunsLevelAfterLevelInSettlementOrder) {
+  std::vector<std::string> calls;
+  auto record = [&calls](const char* name) {
+    return [&calls, name](Value v) {
+      calls.push_back(name);
+      return v;
+    };
+  };
+  Promise::PromiseResolver rs, rr;
+  auto s = Pending(rs);
+  auto r = Pending(rr);
+  r->Then(record("a"))->Then(record("a2"));
+  r->Then(record("b"))->Then(record("b2"));
+  s->Then(record("s"));
+  rs.Resolve(1);  // settles first, so its handlers come first
+  rr.Resolve(2);
+  Tick();
+  EXPECT_EQ(calls, (std::vector<std::string>{"s", "a", "b", "a2", "b2"}));
+}
+
 TEST_F(PromiseTest, SyncModeRunsInsideThenOnSettledPromise) {
   struct Case {
     const char* name;
