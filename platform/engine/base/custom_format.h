@@ -4,7 +4,7 @@
 //     and the one-letter standard forms ("d", "G", "T", "s", "u", "o", ...);
 //   numbers: FormatCustomNumber(n, "0.00"), "#,##0", "0000", "0.##%", "#;(#);zero".
 // InstallCustomFormats() makes the shared formatter (format.h) use the numeric
-// ones for every spec that is not a standard numeric spec.
+// ones for every specifier that is not a standard numeric specifier.
 
 #include <chrono>
 #include <cstdint>
@@ -55,7 +55,7 @@ std::optional<DateTime> ParseExactDateTime(std::string_view text, std::string_vi
 // Formats a number with a custom numeric format string (up to three ';' sections).
 std::string FormatCustomNumber(const NumberArg& n, std::string_view format);
 
-// Installs FormatCustomNumber as the shared formatter's custom-spec hook. Idempotent.
+// Installs FormatCustomNumber as the shared formatter's custom-specifier hook. Idempotent.
 void InstallCustomFormats();
 bool CustomFormatsInstalled();
 

@@ -221,23 +221,23 @@ std::string Hex(uint64_t bits, int min_digits, bool upper) {
   return out;
 }
 
-struct Spec {
+struct Specifier {
   char letter = 'G';
-  int precision = -1;  // -1: the spec's default
+  int precision = -1;  // -1: the specifier's default
 };
 
-bool ParseStandard(std::string_view spec, Spec& out) {
-  if (spec.empty()) {
-    out = Spec{};
+bool ParseStandard(std::string_view specifier, Specifier& out) {
+  if (specifier.empty()) {
+    out = Specifier{};
     return true;
   }
-  const char c = spec[0];
+  const char c = specifier[0];
   if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  if (spec.size() > 3) return false;
+  if (specifier.size() > 3) return false;
   int precision = -1;
-  if (spec.size() > 1) {
+  if (specifier.size() > 1) {
     precision = 0;
-    for (char ch : spec.substr(1)) {
+    for (char ch : specifier.substr(1)) {
       if (ch < '0' || ch > '9') return false;
       precision = precision * 10 + (ch - '0');
     }
@@ -269,17 +269,17 @@ std::string DefaultText(const NumberArg& n) { return FormatNumber(n, ""); }
 
 }  // namespace
 
-bool IsStandardNumericSpec(std::string_view spec) {
-  Spec s;
-  return !spec.empty() && ParseStandard(spec, s);
+bool IsStandardNumericSpec(std::string_view specifier) {
+  Specifier s;
+  return !specifier.empty() && ParseStandard(specifier, s);
 }
 
 void SetCustomNumberFormatter(CustomNumberFormatter fn) { g_custom_number_formatter.store(fn); }
 CustomNumberFormatter GetCustomNumberFormatter() { return g_custom_number_formatter.load(); }
 
 std::string FormatNumber(const NumberArg& n, std::string_view spec_text) {
-  Spec spec;
-  if (!ParseStandard(spec_text, spec)) {
+  Specifier specifier;
+  if (!ParseStandard(spec_text, specifier)) {
     if (auto hook = g_custom_number_formatter.load()) return hook(n, spec_text);
     return DefaultText(n);
   }
@@ -287,26 +287,26 @@ std::string FormatNumber(const NumberArg& n, std::string_view spec_text) {
   if (floating && std::isnan(n.d)) return "NaN";
   if (floating && std::isinf(n.d)) return n.d < 0 ? "-Infinity" : "Infinity";
 
-  const char upper = static_cast<char>(spec.letter >= 'a' ? spec.letter - 'a' + 'A' : spec.letter);
-  const bool lower_case = spec.letter >= 'a';
+  const char upper = static_cast<char>(specifier.letter >= 'a' ? specifier.letter - 'a' + 'A' : specifier.letter);
+  const bool lower_case = specifier.letter >= 'a';
   switch (upper) {
     case 'F':
-      return Fixed(ToDecimal(n, DefaultSignificant(n)), spec.precision < 0 ? 2 : spec.precision, false);
+      return Fixed(ToDecimal(n, DefaultSignificant(n)), specifier.precision < 0 ? 2 : specifier.precision, false);
     case 'N':
-      return Fixed(ToDecimal(n, DefaultSignificant(n)), spec.precision < 0 ? 2 : spec.precision, true);
+      return Fixed(ToDecimal(n, DefaultSignificant(n)), specifier.precision < 0 ? 2 : specifier.precision, true);
     case 'E':
-      return Scientific(ToDecimal(n, DefaultSignificant(n)), spec.precision < 0 ? 6 : spec.precision,
+      return Scientific(ToDecimal(n, DefaultSignificant(n)), specifier.precision < 0 ? 6 : specifier.precision,
                         lower_case ? 'e' : 'E');
     case 'P': {
       Decimal d = ToDecimal(n, DefaultSignificant(n));
       if (!d.IsZero()) d.point += 2;
-      return Fixed(std::move(d), spec.precision < 0 ? 2 : spec.precision, true) + " %";
+      return Fixed(std::move(d), specifier.precision < 0 ? 2 : specifier.precision, true) + " %";
     }
     case 'C': {
       Decimal d = ToDecimal(n, DefaultSignificant(n));
       const bool negative = d.negative;
       d.negative = false;
-      std::string body = Fixed(d, spec.precision < 0 ? 2 : spec.precision, true);
+      std::string body = Fixed(d, specifier.precision < 0 ? 2 : specifier.precision, true);
       const bool zero = body.find_first_not_of("0.,") == std::string::npos;
       std::string out = (negative && !zero) ? "(" : "";
       out += "\xC2\xA4";
@@ -315,7 +315,7 @@ std::string FormatNumber(const NumberArg& n, std::string_view spec_text) {
       return out;
     }
     case 'G': {
-      int precision = spec.precision;
+      int precision = specifier.precision;
       if (floating) {
         if (precision <= 0) precision = DefaultSignificant(n);
         precision = std::min(precision, MaxSignificant(n));
@@ -336,7 +336,7 @@ std::string FormatNumber(const NumberArg& n, std::string_view spec_text) {
       if (floating) throw FormatError(kBadSpecifier);
       Decimal d = ToDecimal(n, 0);
       std::string out = IntegerPart(d, false);
-      while (static_cast<int>(out.size()) < spec.precision) out.insert(out.begin(), '0');
+      while (static_cast<int>(out.size()) < specifier.precision) out.insert(out.begin(), '0');
       if (d.negative) out.insert(out.begin(), '-');
       return out;
     }
@@ -348,27 +348,27 @@ std::string FormatNumber(const NumberArg& n, std::string_view spec_text) {
         case NumberArg::Kind::Int64: bits = static_cast<uint64_t>(n.i); break;
         default: bits = n.u; break;
       }
-      return Hex(bits, spec.precision, !lower_case);
+      return Hex(bits, specifier.precision, !lower_case);
     }
     default:
       throw FormatError(kBadSpecifier);
   }
 }
 
-std::string FormatNumber(int32_t v, std::string_view spec) {
-  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Int32, .i = v}, spec);
+std::string FormatNumber(int32_t v, std::string_view specifier) {
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Int32, .i = v}, specifier);
 }
-std::string FormatNumber(int64_t v, std::string_view spec) {
-  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Int64, .i = v}, spec);
+std::string FormatNumber(int64_t v, std::string_view specifier) {
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Int64, .i = v}, specifier);
 }
-std::string FormatNumber(uint64_t v, std::string_view spec) {
-  return FormatNumber(NumberArg{.kind = NumberArg::Kind::UInt64, .u = v}, spec);
+std::string FormatNumber(uint64_t v, std::string_view specifier) {
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::UInt64, .u = v}, specifier);
 }
-std::string FormatNumber(float v, std::string_view spec) {
-  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Float, .d = v}, spec);
+std::string FormatNumber(float v, std::string_view specifier) {
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Float, .d = v}, specifier);
 }
-std::string FormatNumber(double v, std::string_view spec) {
-  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Double, .d = v}, spec);
+std::string FormatNumber(double v, std::string_view specifier) {
+  return FormatNumber(NumberArg{.kind = NumberArg::Kind::Double, .d = v}, specifier);
 }
 
 namespace {
@@ -392,10 +392,10 @@ std::string Align(std::string text, int alignment) {
   return alignment < 0 ? text + pad : pad + text;
 }
 
-std::string FormatArg::Render(std::string_view spec) const {
+std::string FormatArg::Render(std::string_view specifier) const {
   if (is_text_) return std::string(text_);
-  if (value_) return value_->ToString(spec);
-  if (render_) return render_(object_, spec);
+  if (value_) return value_->ToString(specifier);
+  if (render_) return render_(object_, specifier);
   return "";
 }
 
@@ -455,7 +455,7 @@ std::string FormatImpl(std::string_view p, size_t count, GetArg&& render) {
       if (left) alignment = -alignment;
       while (i < n && p[i] == ' ') ++i;
     }
-    std::string spec;
+    std::string specifier;
     if (i < n && p[i] == ':') {
       ++i;
       while (true) {
@@ -463,7 +463,7 @@ std::string FormatImpl(std::string_view p, size_t count, GetArg&& render) {
         const char s = p[i];
         if (s == '}') {
           if (i + 1 < n && p[i + 1] == '}') {
-            spec.push_back('}');
+            specifier.push_back('}');
             i += 2;
             continue;
           }
@@ -471,20 +471,20 @@ std::string FormatImpl(std::string_view p, size_t count, GetArg&& render) {
         }
         if (s == '{') {
           if (i + 1 < n && p[i + 1] == '{') {
-            spec.push_back('{');
+            specifier.push_back('{');
             i += 2;
             continue;
           }
           throw FormatError(kBadFormat);
         }
-        spec.push_back(s);
+        specifier.push_back(s);
         ++i;
       }
     }
     if (i >= n || p[i] != '}') throw FormatError(kBadFormat);
     ++i;
     if (static_cast<size_t>(index) >= count) throw FormatError(kBadIndex);
-    std::string text = render(static_cast<size_t>(index), spec);
+    std::string text = render(static_cast<size_t>(index), specifier);
     if (alignment != 0) {
       out += Align(std::move(text), alignment);
     } else {
@@ -498,12 +498,12 @@ std::string FormatImpl(std::string_view p, size_t count, GetArg&& render) {
 
 std::string FormatArgs(std::string_view pattern, std::span<const FormatArg* const> args) {
   return FormatImpl(pattern, args.size(),
-                    [&](size_t i, const std::string& spec) { return args[i]->Render(spec); });
+                    [&](size_t i, const std::string& specifier) { return args[i]->Render(specifier); });
 }
 
 std::string FormatValues(std::string_view pattern, std::span<const Value> args) {
   return FormatImpl(pattern, args.size(),
-                    [&](size_t i, const std::string& spec) { return args[i].ToString(spec); });
+                    [&](size_t i, const std::string& specifier) { return args[i].ToString(specifier); });
 }
 
 }  // namespace engine

@@ -1,18 +1,18 @@
 #pragma once
 // Composite formatting with the .NET rules, invariant culture:
 //   Format("{0} has {1,5:F2} ({2,-4}|{{x}})", name, 3.14159, 7)
-// Format items are {index[,alignment][:spec]}; "{{" and "}}" stand for braces.
+// Format items are {index[,alignment][:specifier]}; "{{" and "}}" stand for braces.
 // A positive alignment pads on the left, a negative one on the right.
 // Numbers round half away from zero. A malformed pattern or an index beyond the
 // arguments throws FormatError.
 //
 // Arguments: anything a Value can hold, a Value itself, and any type with a
-// ToString() (or ToString(std::string_view spec)) member.
+// ToString() (or ToString(std::string_view specifier)) member.
 //
 // Standard numeric specs (case-insensitive letter, optional precision):
 //   C currency (sign "¤"), D decimal digits (integers), E scientific, F fixed,
 //   G general, N grouped fixed, P percent, R round-trip, X hexadecimal (integers).
-// Any other spec is a custom numeric (or date/time) format string; those are
+// Any other specifier is a custom numeric (or date/time) format string; those are
 // handed to the custom-format hook (see SetCustomNumberFormatter).
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class FormatArg {
     if constexpr (std::is_same_v<D, Value>) {
       value_ = &v;
     } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
-      text_ = v;  // strings ignore the spec: no copy needed
+      text_ = v;  // strings ignore the specifier: no copy needed
       is_text_ = true;
     } else if constexpr (std::is_array_v<T>) {  // string literals and char buffers
       static_assert(std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>, "only char arrays format");
@@ -49,8 +49,8 @@ class FormatArg {
       value_ = &owned_;
     } else if constexpr (detail::HasToStringFormat<D>) {
       object_ = &v;
-      render_ = [](const void* p, std::string_view spec) -> std::string {
-        return std::string(static_cast<const D*>(p)->ToString(spec));
+      render_ = [](const void* p, std::string_view specifier) -> std::string {
+        return std::string(static_cast<const D*>(p)->ToString(specifier));
       };
     } else if constexpr (detail::HasToString<D>) {
       object_ = &v;
@@ -64,8 +64,8 @@ class FormatArg {
   FormatArg(const FormatArg&) = delete;
   FormatArg& operator=(const FormatArg&) = delete;
 
-  // The argument's text under a format spec ("" spec: its default text).
-  std::string Render(std::string_view spec) const;
+  // The argument's text under a format specifier ("" specifier: its default text).
+  std::string Render(std::string_view specifier) const;
 
  private:
   const Value* value_ = nullptr;
@@ -104,20 +104,20 @@ struct NumberArg {
   bool IsInteger() const { return kind == Kind::Int32 || kind == Kind::Int64 || kind == Kind::UInt64; }
 };
 
-// Standard numeric specs, as listed above; the empty spec is "G".
-std::string FormatNumber(const NumberArg& n, std::string_view spec);
-std::string FormatNumber(int32_t v, std::string_view spec);
-std::string FormatNumber(int64_t v, std::string_view spec);
-std::string FormatNumber(uint64_t v, std::string_view spec);
-std::string FormatNumber(float v, std::string_view spec);
-std::string FormatNumber(double v, std::string_view spec);
+// Standard numeric specs, as listed above; the empty specifier is "G".
+std::string FormatNumber(const NumberArg& n, std::string_view specifier);
+std::string FormatNumber(int32_t v, std::string_view specifier);
+std::string FormatNumber(int64_t v, std::string_view specifier);
+std::string FormatNumber(uint64_t v, std::string_view specifier);
+std::string FormatNumber(float v, std::string_view specifier);
+std::string FormatNumber(double v, std::string_view specifier);
 
-// True when spec is a standard numeric spec (one letter and up to two digits of precision).
-bool IsStandardNumericSpec(std::string_view spec);
+// True when specifier is a standard numeric specifier (one letter and up to two digits of precision).
+bool IsStandardNumericSpec(std::string_view specifier);
 
 // The hook for custom numeric format strings ("0.00", "#,##0", ...). With no
-// hook installed a custom spec formats as the default text of the number.
-using CustomNumberFormatter = std::string (*)(const NumberArg& n, std::string_view spec);
+// hook installed a custom specifier formats as the default text of the number.
+using CustomNumberFormatter = std::string (*)(const NumberArg& n, std::string_view specifier);
 void SetCustomNumberFormatter(CustomNumberFormatter fn);
 CustomNumberFormatter GetCustomNumberFormatter();
 

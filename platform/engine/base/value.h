@@ -31,7 +31,7 @@ class HostObject : public std::enable_shared_from_this<HostObject> {
   virtual ~HostObject() = default;
   // The default text of the object: its type's full name, or "HostObject".
   virtual std::string ToString() const;
-  // Text for a format item's spec ("{0:F2}"); the default ignores the spec.
+  // Text for a format item's specifier ("{0:F2}"); the default ignores the specifier.
   virtual std::string ToString(std::string_view format) const;
   // Registered type of the object, or null.
   virtual const TypeInfo* GetTypeInfo() const { return nullptr; }
@@ -212,7 +212,7 @@ class Value {
   // general format gives them (floats 7 and doubles 15 significant digits),
   // an engine object as "<name> (<type>)", a host object its own text.
   std::string ToString() const;
-  // Text under a format item's spec, e.g. "F2" or "X4".
+  // Text under a format item's specifier, e.g. "F2" or "X4".
   std::string ToString(std::string_view format) const;
 
   // The registered type of the held value (null when null).

@@ -15,7 +15,7 @@ struct Point {
 
 struct Money {
   double amount;
-  std::string ToString(std::string_view spec) const { return "$" + FormatNumber(amount, spec.empty() ? "F2" : spec); }
+  std::string ToString(std::string_view specifier) const { return "$" + FormatNumber(amount, specifier.empty() ? "F2" : specifier); }
 };
 
 struct Case {
@@ -32,7 +32,7 @@ TEST(FormatTest, CompositeCases) {
       {"right align", Format("[{0,5}]", 42), "[   42]"},
       {"left align", Format("[{0,-5}]", 42), "[42   ]"},
       {"align shorter than text", Format("[{0,2}]", "abcdef"), "[abcdef]"},
-      {"align and spec", Format("[{0,6:F1}]", 3.14159), "[   3.1]"},
+      {"align and specifier", Format("[{0,6:F1}]", 3.14159), "[   3.1]"},
       {"spaces around alignment", Format("[{0 , -4}]", "ab"), "[ab  ]"},
       {"align counts UTF-16 units", Format("[{0,3}]", "\xC3\xA9"), "[  \xC3\xA9]"},
       {"escaped braces", Format("{{0}}"), "{0}"},
@@ -78,9 +78,9 @@ TEST(FormatTest, CompositeCases) {
       {"bool", Format("{0}/{1}", true, false), "True/False"},
       {"null value", Format("[{0}]", Value()), "[]"},
       {"null aligned", Format("[{0,3}]", Value()), "[   ]"},
-      {"string ignores spec", Format("{0:F2}", "text"), "text"},
+      {"string ignores specifier", Format("{0:F2}", "text"), "text"},
       {"ToString type", Format("at {0}", Point{1, 2}), "at (1, 2)"},
-      {"ToString(spec) type", Format("{0:F1}", Money{2.25}), "$2.3"},
+      {"ToString(specifier) type", Format("{0:F1}", Money{2.25}), "$2.3"},
       {"value argument", Format("{0:X2}", Value(10)), "0A"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
@@ -114,8 +114,8 @@ TEST(FormatTest, InvalidNumericSpecifiersThrow) {
   EXPECT_THROW(FormatNumber(1.5, "D"), FormatError);
 }
 
-std::string FakeCustom(const NumberArg& n, std::string_view spec) {
-  return "custom[" + std::string(spec) + "]" + (n.IsInteger() ? "i" : "f");
+std::string FakeCustom(const NumberArg& n, std::string_view specifier) {
+  return "custom[" + std::string(specifier) + "]" + (n.IsInteger() ? "i" : "f");
 }
 
 TEST(FormatTest, CustomSpecsGoThroughTheHook) {
