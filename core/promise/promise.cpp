@@ -95,7 +95,11 @@ void Promise::RejectCycle() {
       engine::InvalidOperationError("A promise cannot be resolved with itself or with a promise that waits on it."))));
 }
 
-void Promise::DoResolve(const Value& value, Ptr self) {
+void Promise::DoResolve(const Value& value, Ptr self) { ResolveWith(value, std::move(self)); }
+void Promise::DoResolve(Value&& value, Ptr self) { ResolveWith(std::move(value), std::move(self)); }
+
+template <class V>
+void Promise::ResolveWith(V&& value, Ptr self) {
   if (_state != State::Pending) {
     engine::Debug::LogWarning("Only pending promise can be resolved.");
     return;
@@ -113,7 +117,7 @@ void Promise::DoResolve(const Value& value, Ptr self) {
     return;
   }
   _state = State::Resolved;
-  _result = value;
+  _result = std::forward<V>(value);
   _waitingOn = nullptr;
   if (_progress != 100) {
     _progress = 100;
@@ -216,8 +220,15 @@ Promise::Ptr Promise::Then(EventPromiseSuccess onSuccess, EventPromiseError onEr
       // The child waits on this promise until its callbacks run: resolving this promise with the
       // child (or with anything that waits on the child) is then seen as the cycle it is.
       child->_waitingOn = this;
-      _links.push_back(Link{Link::Kind::Chain, true, syncMode, progressWeight, child, nullptr, std::move(onSuccess),
-                            Boxed(std::move(onError))});
+      auto boxedError = Boxed(std::move(onError));
+      // Filled in place: nothing below throws, so the link is whole once it is in the list.
+      Link& link = _links.emplace_back();
+      link.waiting = true;
+      link.syncMode = syncMode;
+      link.weight = progressWeight;
+      link.target = child;
+      link.onSuccess = std::move(onSuccess);
+      link.onError = std::move(boxedError);
       ++_waitingCallbacks;
       QueueExecuteCallbacksIfCan();
     }
@@ -237,7 +248,7 @@ void Promise::CallOnResolved(Reaction& r) {
   Promise* target = r.target.get();  // stays alive: the progress relay and the queue hold it too
   try {
     Value res = r.onSuccess(_result);
-    ProcessCallbackResult(r.target, res, r.progressWeight, r.syncMode);
+    ProcessCallbackResult(r.target, std::move(res), r.progressWeight, r.syncMode);
   } catch (...) {
     target->DoReject(CurrentError());
   }
@@ -252,17 +263,17 @@ void Promise::CallOnReject(Reaction& r) {
   Promise* target = r.target.get();
   try {
     Value res = (*r.onError)(_result);
-    ProcessCallbackResult(r.target, res, r.progressWeight, r.syncMode);
+    ProcessCallbackResult(r.target, std::move(res), r.progressWeight, r.syncMode);
   } catch (...) {
     target->DoReject(CurrentError());
   }
 }
 
-void Promise::ProcessCallbackResult(Ptr& child, const Value& res, int32_t progressWeight, bool syncMode) {
+void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWeight, bool syncMode) {
   Ptr returned = From(res);
   if (!returned) {
     Promise* target = child.get();
-    target->DoResolve(res, std::move(child));
+    target->DoResolve(std::move(res), std::move(child));
     return;
   }
   if (syncMode && returned->_state != State::Pending) {

@@ -47,13 +47,12 @@ class SmallList {
  public:
   size_t size() const { return head_ ? 1 + (tail_ ? tail_->size() : 0) : 0; }
   T& operator[](size_t i) { return i == 0 ? *head_ : (*tail_)[i - 1]; }
-  void push_back(T value) {
-    if (!head_) {
-      head_.emplace(std::move(value));
-    } else {
-      if (!tail_) tail_ = std::make_unique<std::vector<T>>();
-      tail_->push_back(std::move(value));
-    }
+  void push_back(T value) { emplace_back() = std::move(value); }
+  // A default-made element at the end, to be filled in place.
+  T& emplace_back() {
+    if (!head_) return head_.emplace();
+    if (!tail_) tail_ = std::make_unique<std::vector<T>>();
+    return tail_->emplace_back();
   }
 
  private:
@@ -178,6 +177,9 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
 
   // `self`, when the caller holds this promise's pointer anyway, saves looking it up.
   void DoResolve(const engine::Value& value, Ptr self = nullptr);
+  void DoResolve(engine::Value&& value, Ptr self = nullptr);
+  template <class V>
+  void ResolveWith(V&& value, Ptr self);
   void DoReject(const engine::Value& err, Ptr self = nullptr);
   void UpdateProgress(int32_t progress);
   void NotifyProgress(int32_t progress);
@@ -185,7 +187,7 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
   void QueueExecuteCallbacksIfCan();
   void ExecuteCallbacks();
   int32_t MergeProgress(int32_t progress, int32_t weight) const;
-  void ProcessCallbackResult(Ptr& child, const engine::Value& res, int32_t progressWeight, bool syncMode);
+  void ProcessCallbackResult(Ptr& child, engine::Value&& res, int32_t progressWeight, bool syncMode);
   void CallOnResolved(Reaction& r);
   void CallOnReject(Reaction& r);
   void RunReaction(Reaction& r, bool resolved);

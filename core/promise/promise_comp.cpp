@@ -62,6 +62,8 @@ PromiseComp* PromiseComp::Instance() { return State().instance.Get(); }
 size_t PromiseComp::QueueCount() { return Queue().size(); }
 
 void PromiseComp::InitializeIfNot() {
+  // A live instance is the common case on every queueing: check it before asking the app.
+  if (State().instance) return;
   if (!engine::Application::isPlaying()) return;
   VK::Async::detail::EnsureLoopObject(State().instance, "PromiseComp");
 }
