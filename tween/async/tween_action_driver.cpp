@@ -1,5 +1,8 @@
 #include "tween/async/tween_action_driver.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <string>
 
 namespace VK::TweenAsync {
@@ -43,6 +46,23 @@ void ThrowElapsedStatus(TweenStatus status) {
                                       Name(status));
 }
 void ThrowRestartAutoRelease() { throw engine::InvalidOperationError("autoRelease mode tween can not be restarted"); }
+
+std::string SimpleTypeName(const std::type_info& type) {
+  int status = 0;
+  char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  const std::string name = (status == 0 && raw) ? raw : type.name();
+  std::free(raw);
+  size_t start = 0;
+  int depth = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '<') ++depth;
+    if (name[i] == '>') --depth;
+    if (depth == 0 && name.compare(i, 2, "::") == 0) start = i + 2;
+  }
+  std::string last = name.substr(start);
+  if (auto lt = last.find('<'); lt != std::string::npos) last.resize(lt);
+  return last;
+}
 
 int NextDriverHash() {
   static int next = 0;

@@ -13,13 +13,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "core/async/lit_task.h"
 #include "core/async/token_allocator.h"
 #include "core/pool/object_pool.h"
-#include "core/pool/type_name.h"
 #include "platform/engine/base/errors.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "tween/async/ease_funcs.h"
@@ -94,6 +94,8 @@ namespace detail {
 [[noreturn]] void ThrowElapsedStatus(TweenStatus status);
 [[noreturn]] void ThrowRestartAutoRelease();
 int NextDriverHash();
+// The last name of a type, without namespaces, enclosing types or template arguments.
+std::string SimpleTypeName(const std::type_info& type);
 }  // namespace detail
 
 template <class TState>
@@ -244,7 +246,7 @@ class TweenActionDriver final : public ITweenActionDriver,
   bool IsCancelled() const { return _actionState._status == TweenStatus::Cancelled; }
   bool autoRelease() const { return _autoRelease; }
   // The state type's simple name, for diagnostics.
-  std::string DebugNameId() const { return VK::CommonUtils::detail::DemangledShortName(typeid(TState)); }
+  std::string DebugNameId() const { return detail::SimpleTypeName(typeid(TState)); }
   const TState& userState() const { return _userState; }
   bool isTickRegistered() const { return _tickAction.Registered(); }
   int hashCode() const { return _hashCode; }

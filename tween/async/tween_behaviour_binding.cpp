@@ -87,27 +87,20 @@ void TweenBehaviourBinding::CancelAll() {
   }
 }
 
-void TweenBehaviourBinding::OnEnable() {
-  _processingEnable = true;
+void TweenBehaviourBinding::ApplyPass(bool& processing, std::vector<OperationItem>& items) {
+  processing = true;
   try {
-    ApplyList(_enableBehaviours);
+    ApplyList(items);
   } catch (...) {
-    _processingEnable = false;
+    processing = false;
     throw;
   }
-  _processingEnable = false;
+  processing = false;
 }
 
-void TweenBehaviourBinding::OnDisable() {
-  _processingDisable = true;
-  try {
-    ApplyList(_disableBehaviours);
-  } catch (...) {
-    _processingDisable = false;
-    throw;
-  }
-  _processingDisable = false;
-}
+void TweenBehaviourBinding::OnEnable() { ApplyPass(_processingEnable, _enableBehaviours); }
+
+void TweenBehaviourBinding::OnDisable() { ApplyPass(_processingDisable, _disableBehaviours); }
 
 void TweenBehaviourBinding::OnDestroy() { ApplyList(_destroyBehaviours); }
 

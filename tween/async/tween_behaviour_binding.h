@@ -52,6 +52,8 @@ class TweenBehaviourBinding : public engine::Behaviour {
   // Applies the item's behaviour; true when the item is used up.
   static bool Apply(const OperationItem& item);
   static void ApplyList(std::vector<OperationItem>& items);
+  // Applies a list with its processing flag set.
+  static void ApplyPass(bool& processing, std::vector<OperationItem>& items);
   void SweepCompleted();
 
   std::vector<OperationItem> _enableBehaviours;

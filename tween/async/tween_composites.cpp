@@ -9,9 +9,47 @@
 
 namespace VK::TweenAsync {
 
+namespace detail {
+
+std::shared_ptr<std::vector<TweenOperation>> PooledList(const TweenOperation* first, const TweenOperation* last) {
+  auto list = VK::CommonUtils::ListPool<TweenOperation>::Request();
+  list->insert(list->end(), first, last);
+  return list;
+}
+
+// Restarts every finished child (a composite run again by its parent).
+void RestartFinished(std::vector<TweenOperation>& operations) {
+  for (auto& op : operations) {
+    if (op.isInitialized() && op.isCompleted()) op = op.Restart();
+  }
+}
+
+// Runs an open child to its end when the composite succeeded, else cancels it.
+void FinishOne(const ActionState& actionState, const TweenOperation& op) {
+  if (op.isCompleted()) return;
+  if (actionState.status() == TweenStatus::Succeed) {
+    op.RanToEnd();
+  } else {
+    op.Cancel();
+  }
+}
+
+// Finishes every open child, in order.
+void FinishOpen(const ActionState& actionState, std::vector<TweenOperation>& operations) {
+  for (auto& op : operations) FinishOne(actionState, op);
+}
+
+void ReleaseAll(std::shared_ptr<std::vector<TweenOperation>>& operations) {
+  if (!operations) return;
+  for (auto& op : *operations) op.Release();
+  VK::CommonUtils::ListPool<TweenOperation>::Release(operations);
+  operations.reset();
+}
+
+}  // namespace detail
+
 namespace {
 
-using OperationList = std::vector<TweenOperation>;
 using ListPool = VK::CommonUtils::ListPool<TweenOperation>;
 
 // Hooks are installed once per engine run (the reset empties the slots and this flag).
@@ -43,49 +81,6 @@ void EnsureCompositeHooks(void (*onStart)(State&), void (*onUpdate)(ActionState,
     TweenAction<State>::RegisterComplete(onComplete);
     TweenAction<State>::RegisterPreRelease(onPreRelease);
   });
-}
-
-std::shared_ptr<OperationList> PooledList(std::initializer_list<TweenOperation> items) {
-  auto list = ListPool::Request();
-  list->insert(list->end(), items.begin(), items.end());
-  return list;
-}
-
-// Restarts every finished child (a composite run again by its parent).
-void RestartFinished(OperationList& operations) {
-  for (auto& op : operations) {
-    if (op.isInitialized() && op.isCompleted()) op = op.Restart();
-  }
-}
-
-// Runs to the end (success) or cancels (cancellation) every open child, in order.
-void FinishOpen(const ActionState& actionState, OperationList& operations) {
-  const bool succeeded = actionState.status() == TweenStatus::Succeed;
-  for (auto& op : operations) {
-    if (op.isCompleted()) continue;
-    if (succeeded) {
-      op.RanToEnd();
-    } else {
-      op.Cancel();
-    }
-  }
-}
-
-void ReleaseAll(std::shared_ptr<OperationList>& operations) {
-  if (!operations) return;
-  for (auto& op : *operations) op.Release();
-  ListPool::Release(operations);
-  operations.reset();
-}
-
-// Finishes a child that is not complete: the composite's own status decides how.
-void FinishOne(const ActionState& actionState, const TweenOperation& op) {
-  if (op.isCompleted()) return;
-  if (actionState.status() == TweenStatus::Succeed) {
-    op.RanToEnd();
-  } else {
-    op.Cancel();
-  }
 }
 
 // floor(a / d) as an int, saturating (huge quotients, infinities, NaN).
@@ -127,17 +122,6 @@ void CallbacksFactory::OnStart(State& state) {
 
 // ---- sequence ----
 
-TweenOperation TweenSequence::Composite(const std::vector<TweenOperation>& operations) {
-  return CompositeInternal(ListPool::RequestAndFill(operations));
-}
-TweenOperation TweenSequence::Composite(TweenOperation p1, TweenOperation p2) { return CompositeInternal(PooledList({p1, p2})); }
-TweenOperation TweenSequence::Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3) {
-  return CompositeInternal(PooledList({p1, p2, p3}));
-}
-TweenOperation TweenSequence::Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3, TweenOperation p4) {
-  return CompositeInternal(PooledList({p1, p2, p3, p4}));
-}
-
 TweenOperation TweenSequence::CompositeInternal(std::shared_ptr<List> operations) {
   SetupSequence();
   try {
@@ -155,8 +139,6 @@ TweenOperation TweenSequence::CompositeInternal(std::shared_ptr<List> operations
   }
 }
 
-void TweenSequence::OnStart(State& state) { RestartFinished(*state.operations); }
-
 void TweenSequence::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   if (e < 0.0f) return;
@@ -172,22 +154,8 @@ void TweenSequence::OnUpdate(ActionState actionState, State& state) {
   }
 }
 
-void TweenSequence::OnComplete(ActionState actionState, State& state) { FinishOpen(actionState, *state.operations); }
-
-void TweenSequence::OnPreRelease(ActionState, State& state) { ReleaseAll(state.operations); }
 
 // ---- parallel ----
-
-TweenOperation TweenParallel::Composite(const std::vector<TweenOperation>& operations) {
-  return CompositeInternal(ListPool::RequestAndFill(operations));
-}
-TweenOperation TweenParallel::Composite(TweenOperation p1, TweenOperation p2) { return CompositeInternal(PooledList({p1, p2})); }
-TweenOperation TweenParallel::Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3) {
-  return CompositeInternal(PooledList({p1, p2, p3}));
-}
-TweenOperation TweenParallel::Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3, TweenOperation p4) {
-  return CompositeInternal(PooledList({p1, p2, p3, p4}));
-}
 
 TweenOperation TweenParallel::CompositeInternal(std::shared_ptr<List> operations) {
   SetupParallel();
@@ -206,8 +174,6 @@ TweenOperation TweenParallel::CompositeInternal(std::shared_ptr<List> operations
   }
 }
 
-void TweenParallel::OnStart(State& state) { RestartFinished(*state.operations); }
-
 void TweenParallel::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   if (e < 0.0f) return;
@@ -216,9 +182,6 @@ void TweenParallel::OnUpdate(ActionState actionState, State& state) {
   }
 }
 
-void TweenParallel::OnComplete(ActionState actionState, State& state) { FinishOpen(actionState, *state.operations); }
-
-void TweenParallel::OnPreRelease(ActionState, State& state) { ReleaseAll(state.operations); }
 
 // ---- repeat ----
 
@@ -261,7 +224,7 @@ void TweenRepeat::OnUpdate(ActionState actionState, State& state) {
   state.source.set_time(a);
 }
 
-void TweenRepeat::OnCompleted(ActionState actionState, State& state) { FinishOne(actionState, state.source); }
+void TweenRepeat::OnCompleted(ActionState actionState, State& state) { detail::FinishOne(actionState, state.source); }
 
 void TweenRepeat::OnPreRelease(ActionState, State& state) { state.source.Release(); }
 
@@ -294,7 +257,7 @@ void TweenRepeatForever::OnUpdate(ActionState actionState, State& state) {
   state.operation.set_time(a);
 }
 
-void TweenRepeatForever::OnCompleted(ActionState actionState, State& state) { FinishOne(actionState, state.operation); }
+void TweenRepeatForever::OnCompleted(ActionState actionState, State& state) { detail::FinishOne(actionState, state.operation); }
 
 void TweenRepeatForever::OnPreRelease(ActionState, State& state) { state.operation.Release(); }
 

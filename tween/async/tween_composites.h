@@ -13,6 +13,15 @@
 
 namespace VK::TweenAsync {
 
+namespace detail {
+// A list from the list pool holding [first, last).
+std::shared_ptr<std::vector<TweenOperation>> PooledList(const TweenOperation* first, const TweenOperation* last);
+void RestartFinished(std::vector<TweenOperation>& operations);
+void FinishOne(const ActionState& actionState, const TweenOperation& op);
+void FinishOpen(const ActionState& actionState, std::vector<TweenOperation>& operations);
+void ReleaseAll(std::shared_ptr<std::vector<TweenOperation>>& operations);
+}  // namespace detail
+
 class TweenUtility {
  public:
   // A pure timer.
@@ -30,41 +39,50 @@ class CallbacksFactory {
   static void OnStart(State& state);
 };
 
-class TweenSequence {
+// What sequences and parallel groups share: a pooled list of children, the
+// five factory forms, restarting finished children on start, finishing the
+// open ones on completion and releasing them all on release.
+template <class Self>
+class TweenListComposite {
  public:
   using List = std::vector<TweenOperation>;
   struct State {
     std::shared_ptr<List> operations;  // from the list pool, owned by the composite
   };
-  static TweenOperation Composite(const std::vector<TweenOperation>& operations);
-  static TweenOperation Composite(TweenOperation p1, TweenOperation p2);
-  static TweenOperation Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3);
-  static TweenOperation Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3, TweenOperation p4);
-  // Adopts the children of a pooled list and prepares the sequence.
-  static TweenOperation CompositeInternal(std::shared_ptr<List> operations);
+  // Each copies the handles in order into a pooled list and hands it to Self::CompositeInternal.
+  static TweenOperation Composite(const std::vector<TweenOperation>& operations) {
+    return Self::CompositeInternal(detail::PooledList(operations.data(), operations.data() + operations.size()));
+  }
+  static TweenOperation Composite(TweenOperation p1, TweenOperation p2) { return FromItems({p1, p2}); }
+  static TweenOperation Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3) {
+    return FromItems({p1, p2, p3});
+  }
+  static TweenOperation Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3, TweenOperation p4) {
+    return FromItems({p1, p2, p3, p4});
+  }
 
-  static void OnStart(State& state);
-  static void OnUpdate(ActionState actionState, State& state);
-  static void OnComplete(ActionState actionState, State& state);
-  static void OnPreRelease(ActionState actionState, State& state);
+  static void OnStart(State& state) { detail::RestartFinished(*state.operations); }
+  static void OnComplete(ActionState actionState, State& state) { detail::FinishOpen(actionState, *state.operations); }
+  static void OnPreRelease(ActionState, State& state) { detail::ReleaseAll(state.operations); }
+
+ private:
+  static TweenOperation FromItems(std::initializer_list<TweenOperation> items) {
+    return Self::CompositeInternal(detail::PooledList(items.begin(), items.end()));
+  }
 };
 
-class TweenParallel {
+class TweenSequence : public TweenListComposite<TweenSequence> {
  public:
-  using List = std::vector<TweenOperation>;
-  struct State {
-    std::shared_ptr<List> operations;
-  };
-  static TweenOperation Composite(const std::vector<TweenOperation>& operations);
-  static TweenOperation Composite(TweenOperation p1, TweenOperation p2);
-  static TweenOperation Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3);
-  static TweenOperation Composite(TweenOperation p1, TweenOperation p2, TweenOperation p3, TweenOperation p4);
+  // Adopts the children of a pooled list and prepares the sequence (their durations summed).
   static TweenOperation CompositeInternal(std::shared_ptr<List> operations);
-
-  static void OnStart(State& state);
   static void OnUpdate(ActionState actionState, State& state);
-  static void OnComplete(ActionState actionState, State& state);
-  static void OnPreRelease(ActionState actionState, State& state);
+};
+
+class TweenParallel : public TweenListComposite<TweenParallel> {
+ public:
+  // Adopts the children of a pooled list and prepares the group (the longest child's duration).
+  static TweenOperation CompositeInternal(std::shared_ptr<List> operations);
+  static void OnUpdate(ActionState actionState, State& state);
 };
 
 class TweenRepeat {

@@ -239,9 +239,15 @@ TEST_F(DriverTest, TokensWrapAndSkipZero) {
   for (int i = 0; i < 65536; ++i) {
     auto op = TweenOperation::Delay(1.0f);
     EXPECT_NE(op._token, 0);
-    if (i == 0) EXPECT_EQ(op._token, 1);
-    if (i == 32767) EXPECT_EQ(op._token, -32768);
-    if (i == 65535) EXPECT_EQ(op._token, 1);
+    if (i == 0) {
+      EXPECT_EQ(op._token, 1);
+    }
+    if (i == 32767) {
+      EXPECT_EQ(op._token, -32768);
+    }
+    if (i == 65535) {
+      EXPECT_EQ(op._token, 1);
+    }
     sawNegative |= op._token < 0;
     previous = op._token;
     op.Cancel();
