@@ -68,6 +68,22 @@ void BM_MassCompletion(benchmark::State& state) {
 }
 BENCHMARK(BM_MassCompletion)->Unit(benchmark::kMillisecond);
 
+// N delays made and all ended in one frame, per tween: the cost for N = 100,000
+// stays that of N = 1 (removing ticks during the walk costs O(1) each).
+void BM_CreateAndCompleteInOneFrame(benchmark::State& state) {
+  engine::Engine engine;
+  const int n = static_cast<int>(state.range(0));
+  std::vector<TweenOperation> ops(static_cast<size_t>(n));
+  for (auto _ : state) {
+    for (auto& op : ops) op = TweenOperation::Delay(0.01f);
+    TweenTicker::Tick(kFrame);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["ns_per_tween"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CreateAndCompleteInOneFrame)->Arg(1)->Arg(kTweens);
+
 // The same with sequences of two delays (composites and pooled lists).
 void BM_SequenceChurn(benchmark::State& state) {
   engine::Engine engine;

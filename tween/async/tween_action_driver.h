@@ -151,9 +151,7 @@ class TweenAction {
 };
 
 template <class TState>
-class TweenActionDriver final : public ITweenActionDriver,
-                                public VK::Async::ITracableObject,
-                                public std::enable_shared_from_this<TweenActionDriver<TState>> {
+class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITracableObject {
  public:
   TweenActionDriver() : _tickAction(this, &TweenActionDriver::TickThunk), _hashCode(detail::NextDriverHash()) {}
   TweenActionDriver(const TweenActionDriver&) = delete;
@@ -162,20 +160,14 @@ class TweenActionDriver final : public ITweenActionDriver,
   // A driver from this type's pool (a new one when it is empty), prepared with the next token.
   static TweenActionDriver* Prepare(TState state, TweenOptions options) {
     auto& st = Statics();
-    std::shared_ptr<TweenActionDriver> driver;
-    if (st.pool.isEmpty()) {
-      driver = st.pool.Request();
-      st.all.push_back(driver);
-    } else {
-      driver = st.pool.Request();
-    }
+    TweenActionDriver* driver = st.pool.Request();
     driver->PrepareRun(std::move(state), options, st.tokens.Next());
-    return driver.get();
+    return driver;
   }
 
   // Idle drivers of this type / drivers made so far.
   static int PoolCount() { return Statics().pool.Count(); }
-  static int CreatedCount() { return static_cast<int>(Statics().all.size()); }
+  static int CreatedCount() { return static_cast<int>(Statics().pool.created.size()); }
 
   // ---- ITweenActionDriver ----
   void RanToEnd() override {
@@ -225,7 +217,7 @@ class TweenActionDriver final : public ITweenActionDriver,
     UnregisterTick();
     _continuations.clear();
     _token = 0;
-    Statics().pool.Release(this->shared_from_this());
+    Statics().pool.Release(this);
     _actionState._status = TweenStatus::NotPrepared;
     _userState = TState();
   }
@@ -260,9 +252,23 @@ class TweenActionDriver final : public ITweenActionDriver,
   }
 
  private:
+  // An auto-allocating pool of this type's drivers that owns every driver it
+  // made (idle or running), so a driver lives from its first request to the
+  // engine reset. Items are plain pointers: no reference counts to touch.
+  class DriverPool final : public VK::CommonUtils::ObjectPool<TweenActionDriver*> {
+   public:
+    TweenActionDriver* Request() override {
+      if (!this->isEmpty()) return VK::CommonUtils::ObjectPool<TweenActionDriver*>::Request();
+      created.push_back(std::make_unique<TweenActionDriver>());
+      return created.back().get();
+    }
+    std::vector<std::unique_ptr<TweenActionDriver>> created;
+
+   protected:
+    std::string PoolTypeName() const override { return "AutoAllocatePool`1"; }
+  };
   struct TypeStatics {
-    VK::CommonUtils::AutoAllocatePool<TweenActionDriver> pool;
-    std::vector<std::shared_ptr<TweenActionDriver>> all;  // every driver of the type, idle or running
+    DriverPool pool;
     VK::Async::CompilerServices::TokenAllocator tokens;
   };
   static TypeStatics& Statics() {
@@ -271,7 +277,7 @@ class TweenActionDriver final : public ITweenActionDriver,
       // Runs after the tick list was cleared, so no freed driver stays listed.
       TweenTicker::RegisterClassReset([s] {
         s->pool.Clear();
-        s->all.clear();
+        s->pool.created.clear();
         s->tokens = {};
       });
       return s;
