@@ -58,6 +58,10 @@ class Component : public Object {
   template <class T>
   T* GetComponentInParent(bool include_inactive = false) const;
 
+  // Its destruction (or its object's) has begun: OnDisable and OnDestroy are
+  // running or have run. A component queued by Destroy is not yet being destroyed.
+  bool IsBeingDestroyed() const { return destroying_; }
+
  protected:
   Component() = default;
 

@@ -1,0 +1,108 @@
+// Handle tweens: creation and completion churn, ticking many, and many
+// completing in one frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench/support/alloc_counter.h"
+#include "platform/engine/engine.h"
+#include "tween/async/tween_composites.h"
+#include "tween/async/tween_operation.h"
+#include "tween/async/tween_ticker.h"
+
+namespace {
+
+using namespace VK::TweenAsync;
+
+constexpr int kTweens = 100000;
+const TweenTicker::TickData kFrame(1.0f / 60.0f, 1.0f);
+
+// Makes and cancels 100,000 delays (pooled: nothing is allocated once warm).
+void BM_CreateCompleteChurn(benchmark::State& state) {
+  engine::Engine engine;
+  std::vector<TweenOperation> ops(kTweens);
+  for (auto& op : ops) op = TweenOperation::Delay(1.0f);
+  for (auto& op : ops) op.Cancel();
+  int64_t allocations = 0;
+  for (auto _ : state) {
+    const auto before = bench::AllocationCount();
+    for (auto& op : ops) op = TweenOperation::Delay(1.0f);
+    for (auto& op : ops) op.Cancel();
+    allocations += static_cast<int64_t>(bench::AllocationCount() - before);
+  }
+  state.SetItemsProcessed(state.iterations() * kTweens);
+  state.counters["ns_per_tween"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kTweens), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_tween"] = static_cast<double>(allocations) / static_cast<double>(state.iterations() * kTweens);
+}
+BENCHMARK(BM_CreateCompleteChurn)->Unit(benchmark::kMillisecond);
+
+// One frame of 100,000 running delays that do not end.
+void BM_Tick(benchmark::State& state) {
+  engine::Engine engine;
+  std::vector<TweenOperation> ops(kTweens);
+  for (auto& op : ops) op = TweenOperation::Delay(1e30f);
+  for (auto _ : state) TweenTicker::Tick(kFrame);
+  state.SetItemsProcessed(state.iterations() * kTweens);
+  state.counters["ns_per_tween"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kTweens), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  for (auto& op : ops) op.Cancel();
+}
+BENCHMARK(BM_Tick)->Unit(benchmark::kMillisecond);
+
+// 100,000 delays that all end in the same frame (made outside the timing).
+void BM_MassCompletion(benchmark::State& state) {
+  engine::Engine engine;
+  std::vector<TweenOperation> ops(kTweens);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto& op : ops) op = TweenOperation::Delay(0.01f);
+    state.ResumeTiming();
+    TweenTicker::Tick(kFrame);
+  }
+  state.SetItemsProcessed(state.iterations() * kTweens);
+  state.counters["ns_per_tween"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kTweens), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["left_on_ticker"] = TweenTicker::Count();
+}
+BENCHMARK(BM_MassCompletion)->Unit(benchmark::kMillisecond);
+
+// N delays made and all ended in one frame, per tween: the cost for N = 100,000
+// stays that of N = 1 (removing ticks during the walk costs O(1) each).
+void BM_CreateAndCompleteInOneFrame(benchmark::State& state) {
+  engine::Engine engine;
+  const int n = static_cast<int>(state.range(0));
+  std::vector<TweenOperation> ops(static_cast<size_t>(n));
+  for (auto _ : state) {
+    for (auto& op : ops) op = TweenOperation::Delay(0.01f);
+    TweenTicker::Tick(kFrame);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["ns_per_tween"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CreateAndCompleteInOneFrame)->Arg(1)->Arg(kTweens);
+
+// The same with sequences of two delays (composites and pooled lists).
+void BM_SequenceChurn(benchmark::State& state) {
+  engine::Engine engine;
+  std::vector<TweenOperation> ops(kTweens / 10);
+  int64_t allocations = 0;
+  auto round = [&] {
+    for (auto& op : ops) op = TweenOperation::Sequence(TweenOperation::Delay(0.0f), TweenOperation::Delay(0.01f));
+    TweenTicker::Tick(kFrame);
+  };
+  round();
+  for (auto _ : state) {
+    const auto before = bench::AllocationCount();
+    round();
+    allocations += static_cast<int64_t>(bench::AllocationCount() - before);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ops.size()));
+  state.counters["allocs_per_sequence"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations() * static_cast<int64_t>(ops.size()));
+}
+BENCHMARK(BM_SequenceChurn)->Unit(benchmark::kMillisecond);
+
+}  // namespace

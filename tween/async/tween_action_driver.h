@@ -1,0 +1,360 @@
+#pragma once
+// The pooled driver of a handle tween, generic over its user state TState.
+// The driver owns the status machine (NotPrepared -> Prepared -> Running ->
+// Succeed or Cancelled -> back to NotPrepared in its pool), the elapsed time,
+// the 16-bit token that makes old handles stale, the ticker registration, the
+// completion continuations and the return to its pool. What a tween does is
+// in four static hooks per state type (TweenAction<TState>): start, update,
+// complete and pre-release. Callers hold a TweenOperation, never the driver.
+// Main thread only.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "core/async/lit_task.h"
+#include "core/async/token_allocator.h"
+#include "core/pool/object_pool.h"
+#include "platform/engine/base/errors.h"
+#include "platform/engine/diagnostics/log_console.h"
+#include "tween/async/ease_funcs.h"
+#include "tween/async/tween_ticker.h"
+
+namespace VK::TweenAsync {
+
+enum class TweenStatus : int32_t { NotPrepared = 0, Prepared = 1, Running = 2, Succeed = 3, Cancelled = 4 };
+
+const char* TweenStatusName(TweenStatus status);
+
+// Duration, ease and time-scale mode of one run.
+struct TweenOptions {
+  TweenOptions() = default;
+  // Linear ease, following the engine's time scale.
+  explicit TweenOptions(float duration_) : duration(duration_), _ease(EaseFuncs::Linear) {}
+
+  // The stored ease; an options record without one takes the linear ease.
+  EaseFunction ease() {
+    if (!_ease) _ease = EaseFuncs::Linear;
+    return _ease;
+  }
+  void set_ease(EaseFunction ease) { _ease = ease; }
+
+  float duration = 0.0f;
+  EaseFunction _ease;
+  bool ignoreTimeScale = false;
+};
+
+// The driver's view of one run, handed to the hooks as a copy.
+struct ActionState {
+  ActionState() = default;
+  ActionState(float duration, EaseFunction ease) : _duration(duration), _ease(ease) {}
+
+  TweenStatus status() const { return _status; }
+  float duration() const { return _duration; }
+  float elapsedTime() const { return _elapsedTime; }
+
+  float _duration = 0.0f;
+  EaseFunction _ease;
+  TweenStatus _status = TweenStatus::NotPrepared;
+  float _elapsedTime = 0.0f;
+};
+
+// What a TweenOperation needs of a driver.
+class ITweenActionDriver {
+ public:
+  virtual ~ITweenActionDriver() = default;
+  virtual void RanToEnd() = 0;
+  virtual void Cancel() = 0;
+  virtual bool paused() const = 0;
+  virtual void set_paused(bool paused) = 0;
+  virtual int16_t token() const = 0;
+  virtual float duration() const = 0;
+  virtual float elapsedTime() const = 0;
+  virtual void set_elapsedTime(float value) = 0;
+  virtual void set_autoRelease(bool value) = 0;
+  virtual void Release() = 0;
+  virtual bool IsCompleted() const = 0;
+  virtual void Restart() = 0;
+  virtual TweenStatus status() const = 0;
+  // Runs `continuation` once on every later completion until the driver goes back to its pool.
+  virtual void AddContinuation(std::function<void()> continuation) = 0;
+};
+
+namespace detail {
+[[noreturn]] void ThrowPreparedOrRunning(TweenStatus status, int hashCode);
+[[noreturn]] void ThrowStatus(TweenStatus need, TweenStatus current);
+[[noreturn]] void ThrowNeedCompleted(TweenStatus status);
+[[noreturn]] void ThrowPrepareStatus(TweenStatus status);
+[[noreturn]] void ThrowNotAStatus(TweenStatus status);
+[[noreturn]] void ThrowElapsedStatus(TweenStatus status);
+[[noreturn]] void ThrowRestartAutoRelease();
+int NextDriverHash();
+// The last name of a type, without namespaces, enclosing types or template arguments.
+std::string SimpleTypeName(const std::type_info& type);
+}  // namespace detail
+
+template <class TState>
+class TweenActionDriver;
+struct TweenOperation;
+
+// The hook slots of one state type, and its entry to prepare tweens.
+template <class TState>
+class TweenAction {
+ public:
+  using OnStart = std::function<void(TState&)>;
+  using OnUpdate = std::function<void(ActionState, TState&)>;
+  using OnComplete = std::function<void(ActionState, TState&)>;
+  using OnPreRelease = std::function<void(ActionState, TState&)>;
+
+  // Each replaces its slot's hook (the last registration wins).
+  static void RegisterStart(OnStart hook) { Slots().onStart = std::move(hook); }
+  static void RegisterUpdate(OnUpdate hook) { Slots().onUpdate = std::move(hook); }
+  static void RegisterComplete(OnComplete hook) { Slots().onComplete = std::move(hook); }
+  static void RegisterPreRelease(OnPreRelease hook) { Slots().onPreRelease = std::move(hook); }
+
+  // A prepared tween of this state type, as a handle (defined with TweenOperation).
+  static TweenOperation Prepare(TState state, TweenOptions options);
+
+  static void Start(TState& state) {
+    if (auto& h = Slots().onStart) h(state);
+  }
+  static void Update(const ActionState& actionState, TState& state) {
+    if (auto& h = Slots().onUpdate) h(actionState, state);
+  }
+  static void Complete(const ActionState& actionState, TState& state) {
+    if (auto& h = Slots().onComplete) h(actionState, state);
+  }
+  static void PreRelease(const ActionState& actionState, TState& state) {
+    if (auto& h = Slots().onPreRelease) h(actionState, state);
+  }
+
+ private:
+  struct HookSlots {
+    OnStart onStart;
+    OnUpdate onUpdate;
+    OnComplete onComplete;
+    OnPreRelease onPreRelease;
+  };
+  static HookSlots& Slots() {
+    static HookSlots* slots = [] {
+      auto* s = new HookSlots();
+      TweenTicker::RegisterClassReset([s] { *s = HookSlots(); });
+      return s;
+    }();
+    return *slots;
+  }
+};
+
+template <class TState>
+class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITracableObject {
+ public:
+  TweenActionDriver() : _tickAction(this, &TweenActionDriver::TickThunk), _hashCode(detail::NextDriverHash()) {}
+  TweenActionDriver(const TweenActionDriver&) = delete;
+  TweenActionDriver& operator=(const TweenActionDriver&) = delete;
+
+  // A driver from this type's pool (a new one when it is empty), prepared with the next token.
+  static TweenActionDriver* Prepare(TState state, TweenOptions options) {
+    auto& st = Statics();
+    TweenActionDriver* driver = st.pool.Request();
+    driver->PrepareRun(std::move(state), options, st.tokens.Next());
+    return driver;
+  }
+
+  // Idle drivers of this type / drivers made so far.
+  static int PoolCount() { return Statics().pool.Count(); }
+  static int CreatedCount() { return static_cast<int>(Statics().pool.created.size()); }
+
+  // ---- ITweenActionDriver ----
+  void RanToEnd() override {
+    if (_actionState._status == TweenStatus::Prepared) ChangeToRunning();
+    if (_actionState._status != TweenStatus::Running) detail::ThrowStatus(TweenStatus::Running, _actionState._status);
+    _actionState._elapsedTime = _actionState._duration;
+    TweenAction<TState>::Update(_actionState, _userState);
+    SucceedToEnd();
+  }
+  void Cancel() override {
+    AssertPreparedOrRunning();
+    _actionState._status = TweenStatus::Cancelled;
+    FireCompletion();
+  }
+  bool paused() const override { return _paused; }
+  void set_paused(bool paused) override {
+    if (paused == _paused) return;
+    if (_actionState._status == TweenStatus::NotPrepared) detail::ThrowNotAStatus(TweenStatus::NotPrepared);
+    _paused = paused;
+    if (paused) {
+      UnregisterTick();
+    } else {
+      RegisterTick();
+    }
+  }
+  int16_t token() const override { return _token; }
+  float duration() const override { return _actionState._duration; }
+  float elapsedTime() const override { return _actionState._elapsedTime; }
+  void set_elapsedTime(float value) override {
+    const TweenStatus s = _actionState._status;
+    if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
+    if (s == TweenStatus::Prepared) ChangeToRunning();
+    _actionState._elapsedTime = value;
+    try {
+      TweenAction<TState>::Update(_actionState, _userState);
+      // Not below the duration: a zero-length tween completes on any advance.
+      if (_actionState._elapsedTime >= _actionState._duration) SucceedToEnd();
+    } catch (...) {
+      engine::Debug::LogException(std::current_exception());
+      Cancel();
+    }
+  }
+  void set_autoRelease(bool value) override { _autoRelease = value; }
+  void Release() override {
+    if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
+    TweenAction<TState>::PreRelease(_actionState, _userState);
+    UnregisterTick();
+    _continuations.clear();
+    _token = 0;
+    Statics().pool.Release(this);
+    _actionState._status = TweenStatus::NotPrepared;
+    _userState = TState();
+  }
+  bool IsCompleted() const override {
+    return _actionState._status == TweenStatus::Succeed || _actionState._status == TweenStatus::Cancelled;
+  }
+  void Restart() override {
+    if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
+    if (_autoRelease) detail::ThrowRestartAutoRelease();
+    _actionState._elapsedTime = 0.0f;
+    _token = Statics().tokens.Next();
+    _actionState._status = TweenStatus::Prepared;
+  }
+  TweenStatus status() const override { return _actionState._status; }
+  void AddContinuation(std::function<void()> continuation) override { _continuations.push_back(std::move(continuation)); }
+
+  // ---- the rest ----
+  bool IsCancelled() const { return _actionState._status == TweenStatus::Cancelled; }
+  bool autoRelease() const { return _autoRelease; }
+  // The state type's simple name, for diagnostics.
+  std::string DebugNameId() const { return detail::SimpleTypeName(typeid(TState)); }
+  const TState& userState() const { return _userState; }
+  bool isTickRegistered() const { return _tickAction.Registered(); }
+  int hashCode() const { return _hashCode; }
+
+  // The tick entry.
+  void Tick(const TweenTicker::TickData& data) {
+    AssertPreparedOrRunning();
+    if (_paused) return;
+    const float delta = _tweenOptions.ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
+    set_elapsedTime(_actionState._elapsedTime + delta);
+  }
+
+ private:
+  // An auto-allocating pool of this type's drivers that owns every driver it
+  // made (idle or running), so a driver lives from its first request to the
+  // engine reset. Items are plain pointers: no reference counts to touch.
+  class DriverPool final : public VK::CommonUtils::ObjectPool<TweenActionDriver*> {
+   public:
+    TweenActionDriver* Request() override {
+      if (!this->isEmpty()) return VK::CommonUtils::ObjectPool<TweenActionDriver*>::Request();
+      created.push_back(std::make_unique<TweenActionDriver>());
+      return created.back().get();
+    }
+    std::vector<std::unique_ptr<TweenActionDriver>> created;
+
+   protected:
+    std::string PoolTypeName() const override { return "AutoAllocatePool`1"; }
+  };
+  struct TypeStatics {
+    DriverPool pool;
+    VK::Async::CompilerServices::TokenAllocator tokens;
+  };
+  static TypeStatics& Statics() {
+    static TypeStatics* statics = [] {
+      auto* s = new TypeStatics();
+      // Runs after the tick list was cleared, so no freed driver stays listed.
+      TweenTicker::RegisterClassReset([s] {
+        s->pool.Clear();
+        s->pool.created.clear();
+        s->tokens = {};
+      });
+      return s;
+    }();
+    return *statics;
+  }
+
+  static void TickThunk(void* self, const TweenTicker::TickData& data) {
+    static_cast<TweenActionDriver*>(self)->Tick(data);
+  }
+
+  void PrepareRun(TState state, TweenOptions options, int16_t token) {
+    if (_actionState._status != TweenStatus::NotPrepared) detail::ThrowPrepareStatus(_actionState._status);
+    // A NaN length would never be reached: such a tween lasts 0 and completes on its first advance.
+    if (options.duration != options.duration) options.duration = 0.0f;
+    _tweenOptions = options;
+    _actionState = ActionState(options.duration, options.ease());
+    _userState = std::move(state);
+    _paused = false;
+    _token = token;
+    _actionState._status = TweenStatus::Prepared;
+    _autoRelease = true;
+    RegisterTick();
+  }
+
+  void RegisterTick() {
+    if (!_tickAction.Registered()) TweenTicker::AddTick(_tickAction);
+  }
+  void UnregisterTick() {
+    if (_tickAction.Registered()) TweenTicker::RemoveTick(_tickAction);
+  }
+
+  void AssertPreparedOrRunning() const {
+    const TweenStatus s = _actionState._status;
+    if (s != TweenStatus::Prepared && s != TweenStatus::Running) detail::ThrowPreparedOrRunning(s, _hashCode);
+  }
+
+  void ChangeToRunning() {
+    if (_actionState._status != TweenStatus::Prepared) detail::ThrowStatus(TweenStatus::Prepared, _actionState._status);
+    _actionState._status = TweenStatus::Running;
+    TweenAction<TState>::Start(_userState);
+  }
+
+  void SucceedToEnd() {
+    AssertPreparedOrRunning();
+    _actionState._status = TweenStatus::Succeed;
+    FireCompletion();
+  }
+
+  void FireCompletion() {
+    UnregisterTick();
+    try {
+      TweenAction<TState>::Complete(_actionState, _userState);
+    } catch (...) {
+      engine::Debug::LogException(std::current_exception());
+    }
+    // By index: a continuation may add another one.
+    for (size_t i = 0; i < _continuations.size(); ++i) {
+      try {
+        std::function<void()> continuation = _continuations[i];  // the list may grow while it runs
+        if (continuation) continuation();
+      } catch (...) {
+        engine::Debug::LogException(std::current_exception());
+      }
+    }
+    if (_autoRelease) Release();
+  }
+
+  ActionState _actionState;
+  TState _userState{};
+  std::vector<std::function<void()>> _continuations;
+  TweenTicker::TickAction _tickAction;
+  TweenOptions _tweenOptions;
+  bool _paused = false;
+  bool _autoRelease = false;
+  int16_t _token = 0;
+  int _hashCode;
+};
+
+}  // namespace VK::TweenAsync
