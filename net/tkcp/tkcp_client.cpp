@@ -220,6 +220,9 @@ Task<void> TKcpClient::ConnectAsync(const std::string& address, int port) {
 bool TKcpClient::Connected() const { return _impl->_status == Status::Connected; }
 Status TKcpClient::status() const { return _impl->_status; }
 KcpClient& TKcpClient::kcpClient() { return *_impl->_kcpClient; }
+std::chrono::system_clock::time_point TKcpClient::lastAlivePacketReceivedTime() const {
+  return _impl->_lastAlivePacketReceivedTime;
+}
 
 void TKcpClient::Send(const MemoryFiller& context) {
   if (_impl->_status != Status::Connected) throw SocketError(NotConnected);

@@ -65,6 +65,8 @@ class TKcpClient {
 
   // The KCP client beneath (measurements and tests).
   KcpClient& kcpClient();
+  // When the last connect-accepted message or keep-alive reply arrived (engine wall clock).
+  std::chrono::system_clock::time_point lastAlivePacketReceivedTime() const;
 
   struct Impl;  // shared with the loops in flight; internal
 
