@@ -85,6 +85,9 @@ class KcpListener::Session final : public kcp::IKcpCallback {
   Session(KcpListener& server, const sockaddr_in& peer);
   // Sends one whole message (control byte first).
   void SendMessage(std::span<const std::uint8_t> message);
+  // Queues a message without flushing, so several can share one datagram.
+  void Queue(std::span<const std::uint8_t> message) { kcp_.Send(message); }
+  void Flush() { kcp_.Flush(); }
   // Sends a data message: 4, then the payload.
   void SendData(std::span<const std::uint8_t> payload);
   // Drops this session after the current message.
