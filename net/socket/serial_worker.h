@@ -15,7 +15,8 @@ namespace NetEngine::Sockets {
 class SerialWorker {
  public:
   SerialWorker() = default;
-  // Stops the thread after the job in progress; jobs not started are dropped.
+  // Stops the thread once the jobs already queued have run (the owner makes
+  // them end quickly by closing what they wait on); later posts are refused.
   ~SerialWorker() { Stop(); }
   SerialWorker(const SerialWorker&) = delete;
   SerialWorker& operator=(const SerialWorker&) = delete;
@@ -40,11 +41,6 @@ class SerialWorker {
     }
     if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
     else if (t.joinable()) t.detach();
-    std::deque<std::function<void()>> dropped;
-    {
-      std::lock_guard lock(mutex_);
-      dropped.swap(jobs_);
-    }
   }
 
  private:
@@ -52,7 +48,7 @@ class SerialWorker {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return stopped_ || !jobs_.empty(); });
-      if (stopped_) return;
+      if (jobs_.empty()) return;  // stopped, nothing left
       auto job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
