@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -99,25 +100,38 @@ void BM_TcpRoundTrip(benchmark::State& state) {
   main.Wait(c.CloseAsync());
 }
 
+// A development server and one connected reliable-UDP client.
+struct KcpSetup {
+  KcpSetup(MainThread& main, bool fast, double loss) : server(Options(fast, loss)) {
+    int port = server.Start();
+    options.timer = &timer;
+    if (fast) options.tuning = TKCP::KcpTuning::Fast();
+    client = std::make_unique<TKCP::TKcpClient>(options);
+    connected = main.Wait(client->ConnectAsync("127.0.0.1", port), 20000);
+  }
+  static DevServer::KcpListenerOptions Options(bool fast, double loss) {
+    DevServer::KcpListenerOptions o;
+    o.fast = fast;
+    o.faults.drop = loss;
+    o.faults.seed = 7;
+    return o;
+  }
+  DevServer::KcpListener server;
+  VK::Async::ManualTimer timer;
+  TKCP::TkcpOptions options;
+  std::unique_ptr<TKCP::TKcpClient> client;
+  bool connected = false;
+};
+
 // range(0): loss in percent; range(1): 1 for the fast KCP settings.
 void BM_KcpRoundTrip(benchmark::State& state) {
   MainThread main;
-  const bool fast = state.range(1) != 0;
-  DevServer::KcpListenerOptions o;
-  o.fast = fast;
-  o.faults.drop = static_cast<double>(state.range(0)) / 100.0;
-  o.faults.seed = 7;
-  DevServer::KcpListener server(o);
-  int port = server.Start();
-  VK::Async::ManualTimer timer;
-  TKCP::TkcpOptions options;
-  options.timer = &timer;
-  if (fast) options.tuning = TKCP::KcpTuning::Fast();
-  TKCP::TKcpClient c(options);
-  if (!main.Wait(c.ConnectAsync("127.0.0.1", port), 20000)) {
+  KcpSetup setup(main, state.range(1) != 0, static_cast<double>(state.range(0)) / 100.0);
+  if (!setup.connected) {
     state.SkipWithError("connect failed");
     return;
   }
+  TKCP::TKcpClient& c = *setup.client;
   std::vector<std::uint8_t> message(64, 7);
   bool ok = true;
   auto once = [&] {
@@ -143,17 +157,8 @@ void BM_KcpRoundTrip(benchmark::State& state) {
 // Wake-ups per second of the update thread of one idle, connected client.
 void BM_KcpIdleWakeups(benchmark::State& state) {
   MainThread main;
-  const bool fast = state.range(0) != 0;
-  DevServer::KcpListenerOptions o;
-  o.fast = fast;
-  DevServer::KcpListener server(o);
-  int port = server.Start();
-  VK::Async::ManualTimer timer;
-  TKCP::TkcpOptions options;
-  options.timer = &timer;
-  if (fast) options.tuning = TKCP::KcpTuning::Fast();
-  TKCP::TKcpClient c(options);
-  main.Wait(c.ConnectAsync("127.0.0.1", port));
+  KcpSetup setup(main, state.range(0) != 0, 0);
+  TKCP::TKcpClient& c = *setup.client;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // acks settle
   double per_s = 0;
   for (auto _ : state) {
