@@ -52,6 +52,10 @@ class FaultGate {
       h.to = to;
       h.due = due;
       h.seq = seq_++;
+      if (!spare_.empty()) {
+        h.bytes = std::move(spare_.back());
+        spare_.pop_back();
+      }
       h.bytes.assign(data, data + length);
       held_.push_back(std::move(h));
       std::push_heap(held_.begin(), held_.end(), Later);
@@ -72,6 +76,8 @@ class FaultGate {
         held_.pop_back();
       }
       fn(h.to, h.bytes.data(), h.bytes.size());
+      std::lock_guard lock(mutex_);
+      spare_.push_back(std::move(h.bytes));  // reused, so steady traffic allocates nothing here
     }
   }
 
@@ -98,6 +104,7 @@ class FaultGate {
   FaultSwitches faults_;
   kcp::sim::SimRng rng_;
   std::vector<Held> held_;
+  std::vector<std::vector<std::uint8_t>> spare_;
   std::uint64_t seq_ = 0;
 };
 
