@@ -48,6 +48,8 @@ class DownloadBuffer : public DownloadHandler {
   const std::vector<uint8_t>& data() const { return data_; }
   // The body as UTF-8 text (a leading byte-order mark dropped).
   std::string text() const;
+  // Moves the body out (the buffer is then empty).
+  std::vector<uint8_t> TakeData() { return std::move(data_); }
 
   bool ReceiveContentLength(int64_t announced) override;
   bool ReceiveData(std::span<const uint8_t> bytes) override;

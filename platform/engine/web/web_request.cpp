@@ -254,13 +254,7 @@ void WebRequest::SetTimeoutMilliseconds(int64_t ms) {
 }
 
 void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
-  if (name.empty()) throw ArgumentError("The header name must not be empty", "name");
-  if (name.find_first_of(":\r\n") != std::string::npos) {
-    throw ArgumentError("The header name holds a ':', CR or LF", "name");
-  }
-  if (value.find_first_of("\r\n") != std::string::npos) {
-    throw ArgumentError("The value of header " + name + " holds a CR or LF", "value");
-  }
+  ValidateHeader(name, value);
   for (auto& [key, v] : request_headers_) {
     if (EqualsNoCase(key, name)) {
       v = value;
@@ -268,6 +262,16 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
     }
   }
   request_headers_.emplace_back(name, value);
+}
+
+void WebRequest::ValidateHeader(const std::string& name, const std::string& value) {
+  if (name.empty()) throw ArgumentError("The header name must not be empty", "name");
+  if (name.find_first_of(":\r\n") != std::string::npos) {
+    throw ArgumentError("The header name holds a ':', CR or LF", "name");
+  }
+  if (value.find_first_of("\r\n") != std::string::npos) {
+    throw ArgumentError("The value of header " + name + " holds a CR or LF", "value");
+  }
 }
 
 std::optional<std::string> WebRequest::GetRequestHeader(const std::string& name) const {

@@ -73,6 +73,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // CR or LF, is refused with an argument error (no header can smuggle another one in).
   void SetRequestHeader(const std::string& name, const std::string& value);
   std::optional<std::string> GetRequestHeader(const std::string& name) const;
+  // The check SetRequestHeader makes, for callers that keep headers before they reach a request.
+  static void ValidateHeader(const std::string& name, const std::string& value);
   const Headers& requestHeaders() const { return request_headers_; }
 
   const std::shared_ptr<UploadRaw>& uploadHandler() const { return upload_; }
@@ -104,6 +106,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool isHttpError() const { return result_ == Result::ProtocolError; }
   std::optional<std::string> GetResponseHeader(const std::string& name) const;  // letter case ignored
   const Headers& GetResponseHeaders() const { return response_headers_; }
+  // The final response's status line, e.g. "HTTP/1.1 404 Not Found"; empty before one arrived.
+  const std::string& statusLine() const { return status_line_; }
   uint64_t downloadedBytes() const { return downloaded_; }
   // Fraction of the announced length received; 0 while unknown, 1 once done.
   float downloadProgress() const;
