@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/engine/testing/engine_fixture.h"
 #include "platform/engine/web/web_request.h"
@@ -20,7 +21,11 @@ class NetFixture : public engine::testing::EngineFixture {
     while (!done()) {
       if (std::chrono::steady_clock::now() >= end) return false;
       Tick(1, dt);
-      engine::WebRequest::WaitForActivity(std::chrono::milliseconds(2));
+      if (engine::WebRequest::RunningCount() > 0) {
+        engine::WebRequest::WaitForActivity(std::chrono::milliseconds(2));
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // another thread's work, not a frame
+      }
     }
     return true;
   }
