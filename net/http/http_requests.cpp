@@ -1,3 +1,9 @@
+// GCC 12 reports a false "may be used uninitialized" on the task's final step when a
+// coroutine's value is a shared_ptr moved out of its std::optional (release builds only).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "net/http/http_requests.h"
 
 #include <algorithm>
@@ -78,38 +84,44 @@ std::string StatusErrorText(const WebRequest& req) {
   return text + ".";
 }
 
-HttpRequests::ResponseTask SendWithTimeout(Snapshot s) {
-  if (s.timeout == 0) co_return Response::FromTimeout(0);
+// The response for a finished web request.
+std::shared_ptr<Response> ResultOf(WebRequest& req, int timeout) {
+  switch (req.result()) {
+    case WebRequest::Result::Success:
+      return Response::FromWebResponse(req);
+    case WebRequest::Result::ProtocolError:
+      try {
+        return Response::FromWebException(req, StatusErrorText(req));
+      } catch (...) {
+        throw VK::Async::AggregateError(std::current_exception());
+      }
+    case WebRequest::Result::ConnectionError:
+      if (req.error() == "Request timeout") return Response::FromTimeout(timeout);
+      return Response::FromException(req.error());
+    default:
+      return Response::FromException(req.error());
+  }
+}
+
+HttpRequests::ResponseTask AwaitRequest(std::shared_ptr<WebRequest> req, std::shared_ptr<engine::WebRequestOperation> op,
+                                        int timeout) {
+  VK::Async::TaskCompletionSource<void> done;
+  op->AddCompleted([done](engine::AsyncOperation&) { done.TrySetResult(); });
+  co_await done.Task();
+  co_return ResultOf(*req, timeout);
+}
+
+HttpRequests::ResponseTask SendWithTimeout(const Snapshot& s) {
+  if (s.timeout == 0) return HttpRequests::ResponseTask::FromResult(Response::FromTimeout(0));
   std::shared_ptr<WebRequest> req;
   std::shared_ptr<engine::WebRequestOperation> op;
   try {
     req = MakeWebRequest(s);
     op = req->SendWebRequest();
   } catch (...) {
-    co_return Response::FromException(std::current_exception());
+    return HttpRequests::ResponseTask::FromResult(Response::FromException(std::current_exception()));
   }
-  VK::Async::TaskCompletionSource<void> done;
-  op->AddCompleted([done](engine::AsyncOperation&) { done.TrySetResult(); });
-  co_await done.Task();
-
-  switch (req->result()) {
-    case WebRequest::Result::Success:
-      co_return Response::FromWebResponse(*req);
-    case WebRequest::Result::ProtocolError: {
-      std::shared_ptr<Response> response;
-      try {
-        response = Response::FromWebException(*req, StatusErrorText(*req));
-      } catch (...) {
-        throw VK::Async::AggregateError(std::current_exception());
-      }
-      co_return response;
-    }
-    case WebRequest::Result::ConnectionError:
-      if (req->error() == "Request timeout") co_return Response::FromTimeout(s.timeout);
-      co_return Response::FromException(req->error());
-    default:
-      co_return Response::FromException(req->error());
-  }
+  return AwaitRequest(std::move(req), std::move(op), s.timeout);
 }
 
 // Calls the callback once with the outcome of the task.
