@@ -125,6 +125,18 @@ TEST_F(HttpRequestsTest, PostBodiesAndContentTypes) {
   }
 }
 
+TEST_F(HttpRequestsTest, RedirectsAreFollowed) {
+  HttpTestServer server;
+  server.SetHandler([&](const HttpTestRequest& r) {
+    if (r.target == "/old") return HttpTestResponse(302, "", {{"Location", "/new"}});
+    return HttpTestResponse(200, "moved here");
+  });
+  auto response = Await(HttpRequests::GetAsync(server.Url("/old")));
+  EXPECT_EQ(response->statusCode(), 200);
+  EXPECT_EQ(response->contentString(), "moved here");
+  EXPECT_EQ(server.RequestCount(), 2u);
+}
+
 TEST_F(HttpRequestsTest, TimeOutGives408AfterTheDefault) {
   HttpTestServer server;
   server.SetMode(HttpTestServer::Mode::Hang);
