@@ -44,7 +44,7 @@ void FuncParamPersistent::OnAfterLoad() {
   } else {
     engine::ReadContext ctx;
     ctx.where = "Reading a parameter of type " + t->FullName();
-    engine::Json node = engine::Json::parse(_json, nullptr, false);
+    engine::Json node = engine::serial::ParseJson(_json);
     if (node.is_discarded()) {
       ctx.Warn("the text is not JSON: " + _json);
       _value = TypeInternalUtil::GetDefaultValue(t);

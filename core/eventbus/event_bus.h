@@ -108,7 +108,7 @@ int32_t Post(std::vector<Receiver>& live, PostState& state, Call&& call) {
           throw;
         }
       }
-          if (once && !frame.gone) called->insert(receiver.uniqueId);
+      if (once && !frame.gone) called->insert(receiver.uniqueId);
     }
   } catch (...) {
     error = std::current_exception();
