@@ -31,7 +31,7 @@ std::string AssetbundleEncryptManifest::ToJson() const {
                               {"encryptedMD5", item->encryptedMD5}});
   }
   Json doc{{"encryptName", encryptName}, {"items", std::move(items_json)}};
-  return doc.dump();
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::shared_ptr<AssetbundleEncryptManifest> AssetbundleEncryptManifest::FromJson(const std::string& text) {
