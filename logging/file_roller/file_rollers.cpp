@@ -109,12 +109,16 @@ DatedFileRoller::DatedFileRoller(const std::string& dir_, const std::string& fil
   maxNumOfBackups = maxBackups;
   dir = dir_;
   auto parts = FileRollUtil::GetFileNameAndExt(fileName);
-  std::string pattern;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
+  std::string pattern = "^";
   if (keepExt && parts.found) {
-    pattern = "^" + tarnlog::Regex::Escape(parts.name) + "(\\.([0-9]+))?(\\.([0-9]+))?\\." +
-              tarnlog::Regex::Escape(parts.ext) + "$";
+    pattern += tarnlog::Regex::Escape(parts.name);
+    pattern += "(\\.([0-9]+))?(\\.([0-9]+))?\\.";
+    pattern += tarnlog::Regex::Escape(parts.ext);
+    pattern += "$";
   } else {
-    pattern = "^" + tarnlog::Regex::Escape(fileName) + "(\\.([0-9]+))?(\\.([0-9]+))?$";
+    pattern += tarnlog::Regex::Escape(fileName);
+    pattern += "(\\.([0-9]+))?(\\.([0-9]+))?$";
   }
   fileNamePattern = std::make_unique<tarnlog::Regex>(pattern);
 }
