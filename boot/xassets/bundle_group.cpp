@@ -100,12 +100,13 @@ void AssetBundleGroup::ClearLocationConfigs() {
 void AssetBundleGroup::LoadInternalManifestIfNeeded() {
   if (_internalManifest || _internalManifestChecked) return;
   if (!InternalAssetBundleInfos::Instance().Contains(_manifestName)) return;
-  AssetBundleRuntimeLoader temp(AssetBundleNameInfo::CreateFromFullAssetBundleName(_manifestName), -1, {});
-  bool ok = temp.LoadFromInternalSync();
+  auto temp = std::make_shared<AssetBundleRuntimeLoader>(
+      AssetBundleNameInfo::CreateFromFullAssetBundleName(_manifestName), -1, std::vector<std::string>{});
+  bool ok = temp->LoadFromInternalSync();
   _internalManifestChecked = true;
   if (!ok) throw std::runtime_error("load manifest assetbundle failed:" + _manifestName);
-  auto* m = TakeManifest(temp);
-  temp.Unload(false);
+  auto* m = TakeManifest(*temp);
+  temp->Unload(false);
   if (!m) throw std::runtime_error("Load Internal manifest failed! : " + _manifestName);
   _internalManifest = engine::Ref<engine::AssetBundleManifest>(m);
 }
