@@ -37,6 +37,7 @@ TEST_F(LoaderTest, ShippedBundleLoadsWithoutUrlsAndFillsPathAndGuidTables) {
   EXPECT_TRUE(XAssets::Contains("ASSETS/hello.txt"));
   EXPECT_EQ(TextAt("assets/hello.txt"), "hello");
   EXPECT_EQ(AssetPaths::GUIDToPath("g1"), "assets/hello.txt");
+  EXPECT_TRUE(engine::AssetReferences::Load("assets/hello.txt", nullptr));
   auto byGuid = engine::AssetReferences::LoadByGuid("g1", nullptr);
   ASSERT_TRUE(byGuid);
   ObjectLightRef ref{"g1", {}};
