@@ -251,7 +251,6 @@ std::shared_ptr<AssetBundle> AssetBundle::TryLoadFromFile(const std::string& pat
 }
 
 void AssetBundle::Read(std::vector<BundleAssetEntry> assets, const std::string& name, const Hash128& hash) {
-  if (bundle_format::ContentHash(assets) != hash) throw BundleFormatError("bundle content does not match its hash");
   name_ = name;
   hash_ = hash;
   order_.reserve(assets.size());
@@ -262,6 +261,23 @@ void AssetBundle::Read(std::vector<BundleAssetEntry> assets, const std::string& 
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const { return order_; }
+
+Hash128 AssetBundle::ComputeContentHash() const {
+  if (!computed_) {
+    Hash128Builder b;
+    static const uint8_t zero = 0;
+    for (const auto& [p, e] : entries_) {  // map order is byte order of path
+      b.Append(p);
+      b.Append(std::span<const uint8_t>(&zero, 1));
+      b.Append(e.type);
+      b.Append(std::span<const uint8_t>(&zero, 1));
+      b.AppendU64(e.bytes.size());
+      b.Append(e.bytes);
+    }
+    computed_ = b.Finish();
+  }
+  return *computed_;
+}
 
 bool AssetBundle::Contains(const std::string& path) const {
   return !unloaded_ && entries_.find(Lower(path)) != entries_.end();

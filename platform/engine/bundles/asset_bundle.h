@@ -10,8 +10,10 @@
 // "AssetBundleManifest" (see below), anything else a JSON data asset ({"$type", ...}).
 // The content hash is the MD5 of, for every asset in ascending byte order of path:
 // the path, a 0 byte, the type, a 0 byte, the size as 8 bytes little endian, the bytes.
-// Readers check it, every count and size against the input, and refuse duplicate
-// paths, unknown format versions and truncated data with a BundleFormatError.
+// Readers check every count and size against the input, and refuse duplicate paths,
+// unknown format versions and truncated data with a BundleFormatError. The hash is
+// recomputed on demand (ComputeContentHash): a downloaded bundle is checked against
+// the hash its manifest lists before it is used.
 // Main thread.
 
 #include <cstdint>
@@ -78,7 +80,10 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   static std::shared_ptr<AssetBundle> TryLoadFromFile(const std::string& path, std::string* error = nullptr);
 
   const std::string& name() const { return name_; }
+  // The hash the index states.
   const Hash128& contentHash() const { return hash_; }
+  // The hash of the content as held (cached after the first call).
+  Hash128 ComputeContentHash() const;
   // Asset paths, in index order.
   std::vector<std::string> GetAllAssetNames() const;
   bool Contains(const std::string& path) const;
@@ -104,6 +109,7 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   std::map<std::string, Entry, std::less<>> entries_;
   std::vector<Ref<Object>> made_;
   bool unloaded_ = false;
+  mutable std::optional<Hash128> computed_;
 };
 
 // The bundles of a group, each with its content hash and direct dependencies; stored

@@ -97,8 +97,9 @@ void BundleWebRequest::Step(AsyncOperation& op) {
       }
       if (bundle_ && key_ && std::holds_alternative<Hash128>(*key_)) {
         const Hash128& want = std::get<Hash128>(*key_);
-        if (want.isValid() && bundle_->contentHash() != want) {
-          Fail(false, "Bundle content hash " + bundle_->contentHash().ToString() + " does not match " + want.ToString());
+        Hash128 got = bundle_->ComputeContentHash();
+        if (want.isValid() && got != want) {
+          Fail(false, "Bundle content hash " + got.ToString() + " does not match " + want.ToString());
         }
       }
       if (bundle_ && key_) BundleCache::Store(url_, *key_, handler_->data());
