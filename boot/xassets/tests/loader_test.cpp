@@ -215,3 +215,22 @@ TEST_F(LoaderTest, ListenersOnlyWhileLoading) {
 
 }  // namespace
 }  // namespace xassets_test
+
+namespace xassets_test {
+namespace {
+
+TEST_F(LoaderTest, FileUrlsLoadAndAreCachedByVersion) {
+  std::string file = TempDir() + "/remote/fileb";
+  WriteFile(file, Text(MakeBundle("fileb", {{"f.txt", "file"}})));
+  AssetBundleManager::ConfigUrl("fileb", {"file://" + file});
+  AssetBundleManager::ConfigVersion("fileb", 2);
+  EXPECT_FALSE(AssetBundleManager::IsCached("fileb"));
+  auto p = AssetBundleManager::ReloadAsync("fileb");
+  ASSERT_TRUE(Settle(p));
+  EXPECT_EQ(p->state(), Promise::State::Resolved);
+  EXPECT_EQ(TextAt("f.txt"), "file");
+  EXPECT_TRUE(AssetBundleManager::IsCached("fileb"));
+}
+
+}  // namespace
+}  // namespace xassets_test
