@@ -120,21 +120,24 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& p) {
 
 }  // namespace
 
+// One asset's share of the content hash; called in ascending byte order of path.
+static void HashAsset(Hash128Builder& b, const std::string& path, const std::string& type, std::span<const uint8_t> bytes) {
+  static const uint8_t zero = 0;
+  b.Append(path);
+  b.Append(std::span<const uint8_t>(&zero, 1));
+  b.Append(type);
+  b.Append(std::span<const uint8_t>(&zero, 1));
+  b.AppendU64(bytes.size());
+  b.Append(bytes);
+}
+
 Hash128 bundle_format::ContentHash(const std::vector<BundleAssetEntry>& assets) {
   std::vector<const BundleAssetEntry*> sorted;
   sorted.reserve(assets.size());
   for (const auto& a : assets) sorted.push_back(&a);
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->path < b->path; });
   Hash128Builder b;
-  static const uint8_t zero = 0;
-  for (const auto* a : sorted) {
-    b.Append(a->path);
-    b.Append(std::span<const uint8_t>(&zero, 1));
-    b.Append(a->type);
-    b.Append(std::span<const uint8_t>(&zero, 1));
-    b.AppendU64(a->bytes.size());
-    b.Append(a->bytes);
-  }
+  for (const auto* a : sorted) HashAsset(b, a->path, a->type, a->bytes);
   return b.Finish();
 }
 
@@ -265,15 +268,7 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const { return order_; 
 Hash128 AssetBundle::ComputeContentHash() const {
   if (!computed_) {
     Hash128Builder b;
-    static const uint8_t zero = 0;
-    for (const auto& [p, e] : entries_) {  // map order is byte order of path
-      b.Append(p);
-      b.Append(std::span<const uint8_t>(&zero, 1));
-      b.Append(e.type);
-      b.Append(std::span<const uint8_t>(&zero, 1));
-      b.AppendU64(e.bytes.size());
-      b.Append(e.bytes);
-    }
+    for (const auto& [p, e] : entries_) HashAsset(b, p, e.type, e.bytes);  // map order is byte order of path
     computed_ = b.Finish();
   }
   return *computed_;
