@@ -234,3 +234,26 @@ TEST_F(LoaderTest, FileUrlsLoadAndAreCachedByVersion) {
 
 }  // namespace
 }  // namespace xassets_test
+
+namespace xassets_test {
+namespace {
+
+TEST_F(LoaderTest, HttpsValidatesTheServerCertificate) {
+  HttpTestServer server(HttpTestServer::Options{.tls = true});
+  server.Respond(200, Text(MakeBundle("tls", {{"t.txt", "secure"}})));
+  AssetBundleManager::ConfigUrl("tls", {server.Url("/tls")});
+  AssetBundleManager::ConfigVersion("tls", 1);
+  auto refused = AssetBundleManager::ReloadAsync("tls");
+  ASSERT_TRUE(Settle(refused));
+  EXPECT_EQ(refused->state(), Promise::State::Rejected);
+  ExpectLog(engine::LogType::Error, "isNetworkError = True");
+
+  engine::WebRequest::SetTrustedRootCertificates(server.CertificatePem());
+  auto ok = AssetBundleManager::ReloadAsync("tls");
+  ASSERT_TRUE(Settle(ok));
+  EXPECT_EQ(ok->state(), Promise::State::Resolved);
+  EXPECT_EQ(TextAt("t.txt"), "secure");
+}
+
+}  // namespace
+}  // namespace xassets_test
