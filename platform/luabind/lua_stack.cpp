@@ -142,8 +142,21 @@ bool LuaStack::GetBytes(int i, std::shared_ptr<engine::ByteArray>& out) {
   return out != nullptr;
 }
 
+bool LuaStack::GetInstance(int i, const engine::TypeInfo* type, void*& out) {
+  const int idx = base + i;
+  if (lua_type(L, idx) == LUA_TNIL) {
+    out = nullptr;
+    return true;
+  }
+  LuaObject* o = ToLuaObject(L, idx);
+  if (!o || !type) return false;
+  out = o->As(type);
+  return out != nullptr;
+}
+
 void LuaStack::PushObject(engine::Object* o) { vm->PushObject(o); }
 void LuaStack::PushHost(std::shared_ptr<engine::HostObject> h) { vm->PushHost(std::move(h)); }
+void LuaStack::PushInstance(void* p, const engine::TypeInfo* type) { vm->PushInstance(p, type); }
 void LuaStack::PushValue(const engine::Value& v) { vm->PushValue(v); }
 
 }  // namespace luabind

@@ -22,8 +22,9 @@ struct LuaObject {
   std::shared_ptr<engine::HostObject> host;
   const engine::TypeInfo* type = nullptr;
   void* self = nullptr;  // the address seen as `type`
+  bool borrowed = false;  // a value owned elsewhere, by address
 
-  bool IsDead() const { return !host && !object.Get(); }
+  bool IsDead() const { return !borrowed && !host && !object.Get(); }
   // The address seen as `declaring` (this type or a base); null when it is
   // neither or the object is dead.
   void* As(const engine::TypeInfo* declaring) const;
@@ -46,6 +47,7 @@ class LuaStack final : public engine::CallStack {
   bool GetFunction(int i, std::shared_ptr<engine::ScriptFunction>& out) override;
   bool GetValue(int i, engine::Value& out) override;
   bool GetBytes(int i, std::shared_ptr<engine::ByteArray>& out) override;
+  bool GetInstance(int i, const engine::TypeInfo* type, void*& out) override;
 
   void PushNil() override { lua_pushnil(L); }
   void PushBool(bool v) override { lua_pushboolean(L, v ? 1 : 0); }
@@ -54,6 +56,7 @@ class LuaStack final : public engine::CallStack {
   void PushObject(engine::Object* o) override;
   void PushHost(std::shared_ptr<engine::HostObject> h) override;
   void PushValue(const engine::Value& v) override;
+  void PushInstance(void* p, const engine::TypeInfo* type) override;
 
   LuaVm* vm;
   lua_State* L;

@@ -1,6 +1,7 @@
 #include "platform/luabind/lua_vm.h"
 
 #include <exception>
+#include <typeindex>
 #include <new>
 
 #include "platform/engine/base/errors.h"
@@ -518,6 +519,29 @@ void LuaVm::BindType(const engine::TypeInfo& type) {
   Binder::LinkBases(*this);
 }
 
+void LuaVm::BindExtension(const engine::TypeInfo& target, const engine::TypeInfo& extensions) {
+  BindType(target);
+  BindType(extensions);
+  ClassInfo* to = FindClass(&target);
+  ClassInfo* from = FindClass(&extensions);
+  if (!to || !from || to->methods_ref == LUA_NOREF) return;
+  lua_State* L = L_;
+  const int top = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, from->methods_ref);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, to->methods_ref);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, to->table_ref);
+  lua_pushnil(L);
+  while (lua_next(L, top + 1) != 0) {
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, top + 2);
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, top + 3);
+  }
+  lua_settop(L, top);
+}
+
 void Binder::LinkBases(LuaVm& vm) {
   lua_State* L = vm.L_;
   for (auto& [type, ci] : vm.classes_) {
@@ -594,6 +618,7 @@ void LuaVm::PushHost(std::shared_ptr<engine::HostObject> host) {
     return;
   }
   const engine::TypeInfo* type = host->GetTypeInfo();
+  if (!type) type = engine::TypeRegistry::Find(std::type_index(typeid(*host)));
   if (type && type->IsEnum() && type->Members().enum_unbox) {
     if (auto n = type->Members().enum_unbox(engine::Value(host))) {
       lua_pushnumber(L, static_cast<lua_Number>(*n));
@@ -614,6 +639,24 @@ void LuaVm::PushHost(std::shared_ptr<engine::HostObject> host) {
   }
   const void* identity = host.get();
   PushNewUserdata(nullptr, std::move(host), type, self, identity);
+}
+
+void LuaVm::PushInstance(void* p, const engine::TypeInfo* type) {
+  lua_State* L = L_;
+  if (!p) {
+    lua_pushnil(L);
+    return;
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, identity_ref_);
+  lua_pushlightuserdata(L, p);
+  lua_rawget(L, -2);
+  if (LuaObject* o = ToLuaObject(L, -1); o && o->borrowed && o->self == p && o->type == type) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 2);
+  PushNewUserdata(nullptr, nullptr, type, p, p);
+  static_cast<LuaObject*>(lua_touserdata(L, -1))->borrowed = true;
 }
 
 void LuaVm::PushValue(const engine::Value& v) {

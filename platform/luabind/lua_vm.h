@@ -82,6 +82,9 @@ class LuaVm {
   // become nested tables) with its own members; base members are reached
   // through the base's table. Binding a type twice does nothing.
   void BindType(const engine::TypeInfo& type);
+  // Binds `extensions` (static methods whose first parameter is the target)
+  // and adds its methods to `target`'s table, so that target:M(...) reaches them.
+  void BindExtension(const engine::TypeInfo& target, const engine::TypeInfo& extensions);
   // The class table's binding, or null when the type is not bound.
   ClassInfo* FindClass(const engine::TypeInfo* type) const;
 
@@ -92,6 +95,8 @@ class LuaVm {
   void PushObject(engine::Object* object);
   void PushHost(std::shared_ptr<engine::HostObject> host);
   void PushValue(const engine::Value& value);
+  // A value owned elsewhere, by address (its owner keeps it alive while scripts use it).
+  void PushInstance(void* p, const engine::TypeInfo* type);
   // The value at `index` as a Value (functions and tables as references).
   engine::Value ToValue(int index);
 

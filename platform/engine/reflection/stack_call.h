@@ -62,6 +62,8 @@ class CallStack {
   virtual bool GetFunction(int i, std::shared_ptr<ScriptFunction>& out) = 0;
   virtual bool GetValue(int i, Value& out) = 0;  // any value converts
   virtual bool GetBytes(int i, std::shared_ptr<ByteArray>& out) = 0;  // a string or byte array; nil is null
+  // A host value of registered `type` (or a subclass) by address; nil is null.
+  virtual bool GetInstance(int i, const TypeInfo* type, void*& out) = 0;
 
   virtual void PushNil() = 0;
   virtual void PushBool(bool v) = 0;
@@ -70,6 +72,8 @@ class CallStack {
   virtual void PushObject(Object* o) = 0;  // null pushes nil
   virtual void PushHost(std::shared_ptr<HostObject> h) = 0;
   virtual void PushValue(const Value& v) = 0;
+  // A registered value by address, not owned: its owner keeps it alive while scripts use it.
+  virtual void PushInstance(void* p, const TypeInfo* type) = 0;
 };
 
 // Storage for the stack of one call, on the caller's C++ stack (calls nest).
@@ -206,6 +210,28 @@ struct StackArg<T*> {
     return out != nullptr;
   }
   static void Push(CallStack& s, T* p) { s.PushObject(const_cast<std::remove_cv_t<T>*>(p)); }
+};
+
+// Other registered classes by address (the caller keeps them alive for the call).
+template <class T>
+  requires(std::is_class_v<T> && !std::is_base_of_v<Object, T>)
+struct StackArg<T*> {
+  static bool Get(CallStack& s, int i, T*& out) {
+    void* p = nullptr;
+    if (!s.GetInstance(i, TypeRegistry::Of<std::remove_cv_t<T>>(), p)) return false;
+    out = static_cast<T*>(p);
+    return true;
+  }
+  static void Push(CallStack& s, T* p) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_base_of_v<HostObject, U>) {
+      if (p) {
+        if (auto owned = const_cast<U*>(p)->weak_from_this().lock()) return s.PushHost(std::move(owned));
+      }
+    }
+    if (!p) return s.PushNil();
+    s.PushInstance(const_cast<U*>(p), TypeRegistry::Of<U>());
+  }
 };
 
 template <class T>
