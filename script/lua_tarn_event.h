@@ -2,8 +2,9 @@
 // Event bindings: AddListener(function), RemoveListener(function) and
 // Invoke(argument) on an event object, for scripts.
 //
-// An event type E needs: E::Listener, a Delegate<void(A...)>;
-// AddListener(Listener), RemoveListener(const Listener&) and Invoke(A...).
+// An event type E (the engine's UIEvent<A...>) needs: E::Listener, a
+// Delegate<void(A...)>; AddListener(Listener), RemoveListener(const Listener&)
+// and Invoke(A...).
 // The listener made for a script function carries the function's identity,
 // so the same function makes an equal listener: RemoveListener(f) removes
 // what AddListener(f) added. A script error inside a listener is reported by
@@ -22,28 +23,13 @@
 #include "platform/engine/base/value.h"
 #include "platform/engine/reflection/stack_call.h"
 #include "platform/engine/reflection/type_builder.h"
+#include "platform/engine/ui/ui_event.h"
 
 namespace luabind {
 class LuaVm;
 }
 
 namespace Corvid {
-
-// The small event base the bindings stand on: runtime listeners with
-// identity, run in the order added over a snapshot.
-template <class... A>
-class TarnEvent : public engine::HostObject {
- public:
-  using Listener = engine::Delegate<void(A...)>;
-  void AddListener(Listener l) { listeners_.Add(std::move(l)); }
-  void RemoveListener(const Listener& l) { listeners_.Remove(l); }
-  void RemoveAllListeners() { listeners_.Clear(); }
-  int ListenerCount() const { return listeners_.Count(); }
-  void Invoke(A... a) { listeners_.Invoke(a...); }
-
- private:
-  engine::CallbackList<A...> listeners_;
-};
 
 template <class E, class... A>
 class LuaTarnEvent : public E {
@@ -61,6 +47,7 @@ class LuaTarnEvent : public E {
   static void Invoke(E* e, A... a) { Target(e).Invoke(a...); }
 
   static const engine::TypeInfo& RegisterType(std::string name) {
+    E::RegisterType();
     return engine::TypeBuilder<LuaTarnEvent>(std::move(name))
         .template Base<E>()
         .StaticMethod("AddListener", &LuaTarnEvent::AddListener, {"call"})

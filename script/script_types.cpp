@@ -210,22 +210,18 @@ void RegisterEngineStatics() {
       .Done();
 }
 
+// Event bindings over the engine's UI events, by argument type.
 template <class... A>
-void RegisterEvent(const std::string& base_name, const std::string& binding_name) {
-  using E = TarnEvent<A...>;
-  TypeBuilder<E>(base_name)
-      .Method("RemoveAllListeners", &E::RemoveAllListeners)
-      .ReadOnly("listenerCount", &E::ListenerCount)
-      .Done();
-  LuaTarnEvent<E, A...>::RegisterType(binding_name);
+void RegisterEvent(const std::string& binding_name) {
+  LuaTarnEvent<engine::UIEvent<A...>, A...>::RegisterType(binding_name);
 }
 
 void RegisterEvents() {
-  RegisterEvent<>("Corvid.TarnEvent", "LuaTarnEvent_void");
-  RegisterEvent<bool>("Corvid.TarnEvent`1[System.Boolean]", "LuaTarnEvent_bool");
-  RegisterEvent<float>("Corvid.TarnEvent`1[System.Single]", "LuaTarnEvent_float");
-  RegisterEvent<int32_t>("Corvid.TarnEvent`1[System.Int32]", "LuaTarnEvent_int");
-  RegisterEvent<std::string>("Corvid.TarnEvent`1[System.String]", "LuaTarnEvent_string");
+  RegisterEvent<>("LuaTarnEvent_void");
+  RegisterEvent<bool>("LuaTarnEvent_bool");
+  RegisterEvent<float>("LuaTarnEvent_float");
+  RegisterEvent<int32_t>("LuaTarnEvent_int");
+  RegisterEvent<std::string>("LuaTarnEvent_string");
 }
 
 }  // namespace

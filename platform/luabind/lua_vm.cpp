@@ -377,10 +377,13 @@ void LuaVm::BindType(const engine::TypeInfo& type) {
 
   // The class table at its dotted name; outer names are tables too.
   lua_pushvalue(L, LUA_GLOBALSINDEX);
+  // Dots inside a generic argument list ("UIEvent`1[System.Int32]") belong to the last name.
   const std::string& name = type.ScriptName();
+  const size_t args = name.find_first_of("[<");
   size_t start = 0;
   while (true) {
-    const size_t dot = name.find('.', start);
+    size_t dot = name.find('.', start);
+    if (dot != std::string::npos && args != std::string::npos && dot > args) dot = std::string::npos;
     const std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     lua_getfield(L, -1, part.c_str());
     if (lua_type(L, -1) != LUA_TTABLE) {

@@ -41,6 +41,11 @@ class ScriptBridgeTest : public engine::testing::EngineFixture {
     vm->PushHost(std::move(host));
     lua_setglobal(vm->State(), name);
   }
+  template <class E>
+  void SetEvent(E* ev) {
+    vm->PushInstance(ev, engine::TypeRegistry::Of<E>());
+    lua_setglobal(vm->State(), "ev");
+  }
   std::unique_ptr<luabind::LuaVm> vm;
 };
 
@@ -116,8 +121,8 @@ TEST_F(ScriptBridgeTest, ScriptPromiseHandlers) {
 }
 
 TEST_F(ScriptBridgeTest, EventListenersAddRemoveAndSurviveScriptErrors) {
-  auto ev = std::make_shared<Corvid::TarnEvent<int32_t>>();
-  SetGlobal("ev", ev);
+  auto ev = std::make_unique<engine::UIEvent<int32_t>>();
+  SetEvent(ev.get());
   Run(R"(
     got = {}
     function a(v) got[#got + 1] = "a" .. v end
@@ -140,8 +145,8 @@ TEST_F(ScriptBridgeTest, EventListenersAddRemoveAndSurviveScriptErrors) {
 }
 
 TEST_F(ScriptBridgeTest, EventInvokedOffTheMainThreadIsRefused) {
-  auto ev = std::make_shared<Corvid::TarnEvent<>>();
-  SetGlobal("ev", ev);
+  auto ev = std::make_unique<engine::UIEvent<>>();
+  SetEvent(ev.get());
   Run("calls = 0 ev:AddListener(function() calls = calls + 1 end)");
   std::thread([&] { ev->Invoke(); }).join();
   Run("assert(calls == 0) ev:Invoke() assert(calls == 1)");
