@@ -55,12 +55,17 @@ int CallOverloadsBody(lua_State* L) noexcept {
   auto* set = static_cast<OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int top = lua_gettop(L);
   try {
+    LuaObject* o = nullptr;
+    bool looked = false;  // argument 1 is read as the instance at most once
     for (const engine::MethodInfo* m : set->methods) {
       const bool inst = !m->IsStatic();
       if (top != m->InCount() + (inst ? 1 : 0)) continue;
       void* self = nullptr;
       if (inst) {
-        LuaObject* o = ToLuaObject(L, 1);
+        if (!looked) {
+          o = ToLuaObject(L, 1);
+          looked = true;
+        }
         if (!o) continue;
         if (o->IsDead()) {
           lua_pushstring(L, kDeadText);
@@ -324,6 +329,8 @@ LuaVm::LuaVm() {
   if (luaL_loadbuffer(L_, kIndexFactory, std::char_traits<char>::length(kIndexFactory), "=luabind") != 0)
     throw std::logic_error(lua_tostring(L_, -1));
   index_factory_ref_ = NewRef(L_);
+  lua_pushcfunction(L_, &ErrorHandler);
+  handler_ref_ = NewRef(L_);
 }
 
 LuaVm::~LuaVm() {
@@ -342,7 +349,7 @@ LuaVm* LuaVm::From(lua_State* L) {
   return vm;
 }
 
-void LuaVm::PushErrorHandler() { lua_pushcfunction(L_, &ErrorHandler); }
+void LuaVm::PushErrorHandler() { lua_rawgeti(L_, LUA_REGISTRYINDEX, handler_ref_); }
 
 void LuaVm::ReportError(std::string_view text) { engine::Debug::LogError(text); }
 

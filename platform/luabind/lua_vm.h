@@ -118,6 +118,7 @@ class LuaVm {
   int identity_ref_ = LUA_NOREF;
   int plain_meta_ref_ = LUA_NOREF;
   int index_factory_ref_ = LUA_NOREF;
+  int handler_ref_ = LUA_NOREF;
   std::unordered_map<const engine::TypeInfo*, std::unique_ptr<ClassInfo>> classes_;
   std::vector<std::unique_ptr<OverloadSet>> overloads_;
   std::unordered_map<const void*, std::weak_ptr<LuaFunction>> functions_;

@@ -119,9 +119,10 @@ struct StackArg {
   static bool Get(CallStack& s, int i, T& out) {
     if constexpr (std::is_enum_v<T>) {
       double d;
-      if (!s.GetNumber(i, d) || d != std::floor(d)) return false;
-      out = static_cast<T>(static_cast<int64_t>(d));
-      return true;
+      if (!s.GetNumber(i, d) || !(d >= -9.2e18 && d <= 9.2e18)) return false;
+      const auto n = static_cast<int64_t>(d);
+      out = static_cast<T>(n);
+      return static_cast<double>(n) == d;
     } else {
       HostObject* h = nullptr;
       if (!s.GetHost(i, h) || !h) return false;
@@ -153,11 +154,10 @@ struct StackArg<T> {
     double d;
     if (!s.GetNumber(i, d)) return false;
     if (!(d >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
-          d <= static_cast<double>(std::numeric_limits<T>::max())) ||
-        d != std::floor(d))
+          d <= static_cast<double>(std::numeric_limits<T>::max())))
       return false;
     out = static_cast<T>(d);
-    return true;
+    return static_cast<double>(out) == d;  // integral numbers only
   }
   static void Push(CallStack& s, T v) { s.PushNumber(static_cast<double>(v)); }
 };
