@@ -1,5 +1,6 @@
 #include "script/script_types.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -210,6 +211,35 @@ void RegisterEngineStatics() {
       .Done();
 }
 
+// A base-library list as a boxed vector: scripts change it in place through its methods.
+template <class T>
+void RegisterList(const char* name) {
+  using L = std::vector<T>;
+  auto check = [](const L& l, int32_t i) {
+    if (i < 0 || static_cast<size_t>(i) >= l.size()) throw engine::ArgumentOutOfRangeError();
+  };
+  TypeBuilder<L>(name)
+      .Assembly(engine::TypeRegistry::kCoreAssembly)
+      .template Constructor<>()
+      .ReadOnly("Count", [](const L& l) { return static_cast<int32_t>(l.size()); })
+      .Method("Add", [](L& l, T v) { l.push_back(std::move(v)); })
+      .Method("Clear", [](L& l) { l.clear(); })
+      .Method("Contains", [](const L& l, T v) { return std::find(l.begin(), l.end(), v) != l.end(); })
+      .Method("RemoveAt", [check](L& l, int32_t i) {
+        check(l, i);
+        l.erase(l.begin() + i);
+      })
+      .Method("getItem", [check](const L& l, int32_t i) {
+        check(l, i);
+        return l[static_cast<size_t>(i)];
+      })
+      .Method("setItem", [check](L& l, int32_t i, T v) {
+        check(l, i);
+        l[static_cast<size_t>(i)] = std::move(v);
+      })
+      .Done();
+}
+
 // Event bindings over the engine's UI events, by argument type.
 template <class... A>
 void RegisterEvent(const std::string& binding_name) {
@@ -234,6 +264,8 @@ void RegisterScriptTypes() {
     RegisterBoot();
     RegisterEngineStatics();
     RegisterEvents();
+    RegisterList<int32_t>("ListInt");
+    RegisterList<std::string>("ListString");
     return true;
   }();
   (void)done;

@@ -511,20 +511,17 @@ void LuaVm::BindType(const engine::TypeInfo& type) {
   SetFunction(L, "__tostring", &ToStringObject);
   SetFunction(L, "__eq", &EqObject);
 
-  lua_pushvalue(L, MT);
-  ci->meta_ref = NewRef(L);
-  lua_pushvalue(L, SS);
-  ci->sset_ref = NewRef(L);
-  lua_pushvalue(L, SG);
-  ci->sget_ref = NewRef(L);
-  lua_pushvalue(L, S);
-  ci->setters_ref = NewRef(L);
-  lua_pushvalue(L, G);
-  ci->getters_ref = NewRef(L);
-  lua_pushvalue(L, M);
-  ci->methods_ref = NewRef(L);
-  lua_pushvalue(L, T);
-  ci->table_ref = NewRef(L);
+  auto ref_at = [L](int index) {
+    lua_pushvalue(L, index);
+    return NewRef(L);
+  };
+  ci->meta_ref = ref_at(MT);
+  ci->sset_ref = ref_at(SS);
+  ci->sget_ref = ref_at(SG);
+  ci->setters_ref = ref_at(S);
+  ci->getters_ref = ref_at(G);
+  ci->methods_ref = ref_at(M);
+  ci->table_ref = ref_at(T);
   lua_settop(L, top);
   Binder::LinkBases(*this);
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/testing/engine_fixture.h"
 #include "platform/luabind/lua_vm.h"
+#include "platform/luabind/testing/lua_test_util.h"
 #include "script/bind_lists.h"
 #include "script/lua_tarn_event.h"
 #include "script/script_types.h"
@@ -27,15 +28,8 @@ class ScriptBridgeTest : public engine::testing::EngineFixture {
     vm.reset();
     EngineFixture::TearDown();
   }
-  void Run(const std::string& code) {
-    std::string error;
-    ASSERT_TRUE(vm->DoString(code, &error)) << error;
-  }
-  std::string Fail(const std::string& code) {
-    std::string error;
-    EXPECT_FALSE(vm->DoString(code, &error));
-    return error;
-  }
+  void Run(const std::string& code) { ASSERT_TRUE(luabind::testing::RunsOk(*vm, code)); }
+  std::string Fail(const std::string& code) { return luabind::testing::ErrorOf(*vm, code); }
   template <class T>
   void SetGlobal(const char* name, std::shared_ptr<T> host) {
     vm->PushHost(std::move(host));
@@ -70,6 +64,10 @@ TEST_F(ScriptBridgeTest, ListsRunInBinderOrderAndNameTheirTypes) {
     local w = TarnEngine.WaitForSeconds.New(1.5)
     assert(w.seconds == 1.5)
     assert(TarnEngine.Vector3.New(1, 2, 3).y == 2)
+    local l = ListInt.New()
+    l:Add(4) l:Add(5) l:setItem(0, 7)
+    assert(l.Count == 2 and l:getItem(0) == 7 and l:Contains(5))
+    assert(not pcall(function() return l:getItem(9) end))
   )");
 }
 

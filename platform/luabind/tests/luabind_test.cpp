@@ -11,6 +11,7 @@
 #include "platform/engine/testing/engine_fixture.h"
 #include "platform/luabind/lua_ref.h"
 #include "platform/luabind/lua_vm.h"
+#include "platform/luabind/testing/lua_test_util.h"
 
 namespace {
 
@@ -82,16 +83,8 @@ class LuaBindTest : public engine::testing::EngineFixture {
     EngineFixture::TearDown();
   }
   // Runs code that must succeed.
-  void Run(const std::string& code) {
-    std::string error;
-    ASSERT_TRUE(vm->DoString(code, &error)) << error;
-  }
-  // Runs code that must fail; returns the error text.
-  std::string Fail(const std::string& code) {
-    std::string error;
-    EXPECT_FALSE(vm->DoString(code, &error));
-    return error;
-  }
+  void Run(const std::string& code) { ASSERT_TRUE(luabind::testing::RunsOk(*vm, code)); }
+  std::string Fail(const std::string& code) { return luabind::testing::ErrorOf(*vm, code); }
   std::unique_ptr<luabind::LuaVm> vm;
 };
 
