@@ -14,6 +14,7 @@
 // Out<T> marks an out parameter: the caller passes nothing for it and gets its
 // value back as an extra result after the method's own.
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -213,12 +214,24 @@ struct StackArg<T*> {
 };
 
 // Other registered classes by address (the caller keeps them alive for the call).
+// The registered type of T, looked up once it exists (lookups take the registry's lock).
+template <class T>
+const TypeInfo* CachedTypeOf() {
+  static std::atomic<const TypeInfo*> cached{nullptr};
+  const TypeInfo* t = cached.load(std::memory_order_acquire);
+  if (!t) {
+    t = TypeRegistry::Of<T>();
+    if (t) cached.store(t, std::memory_order_release);
+  }
+  return t;
+}
+
 template <class T>
   requires(std::is_class_v<T> && !std::is_base_of_v<Object, T>)
 struct StackArg<T*> {
   static bool Get(CallStack& s, int i, T*& out) {
     void* p = nullptr;
-    if (!s.GetInstance(i, TypeRegistry::Of<std::remove_cv_t<T>>(), p)) return false;
+    if (!s.GetInstance(i, CachedTypeOf<std::remove_cv_t<T>>(), p)) return false;
     out = static_cast<T*>(p);
     return true;
   }
@@ -230,7 +243,7 @@ struct StackArg<T*> {
       }
     }
     if (!p) return s.PushNil();
-    s.PushInstance(const_cast<U*>(p), TypeRegistry::Of<U>());
+    s.PushInstance(const_cast<U*>(p), CachedTypeOf<U>());
   }
 };
 
