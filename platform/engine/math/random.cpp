@@ -1,6 +1,7 @@
 #include "platform/engine/math/random.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 
 namespace engine {
@@ -65,6 +66,7 @@ int32_t Random::Range(int32_t min, int32_t max) {
 }
 
 const TypeInfo& Random::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<Random>("TarnEngine.Random")
         .Assembly(TypeRegistry::kEngineAssembly)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 
 namespace engine {
@@ -114,6 +115,7 @@ AnimationCurve AnimationCurve::Constant(float ts, float te, float v) {
 }
 
 const TypeInfo& Keyframe::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<Keyframe>("TarnEngine.Keyframe")
         .Assembly(TypeRegistry::kEngineAssembly)
@@ -134,6 +136,7 @@ const TypeInfo& Keyframe::RegisterType() {
 }
 
 const TypeInfo& AnimationCurve::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Keyframe::RegisterType();
     TypeBuilder<WrapMode>("TarnEngine.WrapMode")
@@ -213,6 +216,7 @@ Color Gradient::Evaluate(float time) const {
 }
 
 const TypeInfo& GradientColorKey::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<GradientColorKey>("TarnEngine.GradientColorKey")
         .Assembly(TypeRegistry::kEngineAssembly)
@@ -227,6 +231,7 @@ const TypeInfo& GradientColorKey::RegisterType() {
 }
 
 const TypeInfo& GradientAlphaKey::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<GradientAlphaKey>("TarnEngine.GradientAlphaKey")
         .Assembly(TypeRegistry::kEngineAssembly)
@@ -241,6 +246,7 @@ const TypeInfo& GradientAlphaKey::RegisterType() {
 }
 
 const TypeInfo& Gradient::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     GradientColorKey::RegisterType();
     GradientAlphaKey::RegisterType();

@@ -4,6 +4,7 @@
 
 #include "platform/engine/app/screen.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 
 namespace engine {
@@ -50,6 +51,7 @@ void Camera::OnDisable() {
 }
 
 const TypeInfo& Camera::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     TypeBuilder<CameraClearFlags>("TarnEngine.CameraClearFlags")
         .Assembly(TypeRegistry::kEngineAssembly)

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/reflection/object_template.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/render/texture.h"
 
@@ -39,6 +40,7 @@ Shader* Shader::Register(const std::string& name) {
 }
 
 const TypeInfo& Shader::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<Shader>("TarnEngine.Shader")
         .Assembly(TypeRegistry::kEngineAssembly)
@@ -113,6 +115,7 @@ Texture2D* Material::GetTexture(const std::string& name) const {
 }
 
 const TypeInfo& Material::Property::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Texture2D::RegisterType();
     return TypeBuilder<Property>("TarnEngine.Material+Property")
@@ -128,6 +131,7 @@ const TypeInfo& Material::Property::RegisterType() {
 }
 
 const TypeInfo& Material::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Shader::RegisterType();
     Property::RegisterType();

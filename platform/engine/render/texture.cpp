@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 
 namespace engine {
+
+Texture2D::Texture2D(std::string name, int width, int height) {
+  SetName(std::move(name));
+  Resize(width, height);
+}
 
 void Texture2D::Resize(int width, int height) {
   width_ = std::max(1, width);
@@ -19,12 +25,13 @@ Texture2D* Texture2D::Create(std::string name, int width, int height) {
 }
 
 const TypeInfo& Texture2D::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<Texture2D>("TarnEngine.Texture2D")
         .Assembly(TypeRegistry::kEngineAssembly)
         .Base<DataAsset>()
-        .ReadOnly("width", &Texture2D::Width)
-        .ReadOnly("height", &Texture2D::Height)
+        .ReadOnly("width", &Texture2D::width)
+        .ReadOnly("height", &Texture2D::height)
         .Method("Resize", &Texture2D::Resize, {"width", "height"})
         .Serialized("width", &Texture2D::width_)
         .Serialized("height", &Texture2D::height_)
@@ -38,7 +45,7 @@ Sprite* Sprite::Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixel
   auto* s = DataAsset::Create<Sprite>();
   s->texture_ = Ref<Texture2D>(texture);
   if ((rect.width <= 0 || rect.height <= 0) && texture)
-    rect = Rect(0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height()));
+    rect = Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
   s->rect_ = rect;
   s->pivot_ = pivot;
   s->pixels_per_unit_ = pixels_per_unit > 0 ? pixels_per_unit : 100.0f;
@@ -48,6 +55,7 @@ Sprite* Sprite::Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixel
 }
 
 const TypeInfo& Sprite::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Texture2D::RegisterType();
     return TypeBuilder<Sprite>("TarnEngine.Sprite")

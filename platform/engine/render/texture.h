@@ -16,10 +16,10 @@ namespace engine {
 class Texture2D : public DataAsset {
  public:
   Texture2D() = default;
-  Texture2D(int width, int height) : width_(width), height_(height) {}
+  explicit Texture2D(std::string name, int width = 1, int height = 1);
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   // Sizes below 1 become 1.
   void Resize(int width, int height);
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/app/screen.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/layers.h"
@@ -278,6 +279,7 @@ Camera* GraphicRaycaster::eventCamera() const {
 // ---- registration ----
 
 const TypeInfo& Canvas::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Camera::RegisterType();
     TypeBuilder<RenderMode>("TarnEngine.RenderMode")
@@ -325,6 +327,7 @@ const TypeInfo& Canvas::RegisterType() {
 }
 
 const TypeInfo& CanvasScaler::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     UIBehaviour::RegisterType();
     TypeBuilder<ScaleMode>("TarnEngine.UI.CanvasScaler+ScaleMode")
@@ -367,6 +370,7 @@ const TypeInfo& CanvasScaler::RegisterType() {
 }
 
 const TypeInfo& CanvasGroup::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<CanvasGroup>("TarnEngine.CanvasGroup")
         .Assembly(TypeRegistry::kEngineAssembly)
@@ -385,6 +389,7 @@ const TypeInfo& CanvasGroup::RegisterType() {
 }
 
 const TypeInfo& BaseRaycaster::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     UIBehaviour::RegisterType();
     return TypeBuilder<BaseRaycaster>("TarnEngine.EventSystems.BaseRaycaster")
@@ -399,6 +404,7 @@ const TypeInfo& BaseRaycaster::RegisterType() {
 }
 
 const TypeInfo& GraphicRaycaster::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     BaseRaycaster::RegisterType();
     TypeBuilder<BlockingObjects>("TarnEngine.UI.GraphicRaycaster+BlockingObjects")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/canvas.h"
 
@@ -85,6 +86,7 @@ void Scrollbar::set_numberOfSteps(int v) {
 // ---- registration ----
 
 const TypeInfo& Selectable::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Graphic::RegisterType();
     return TypeBuilder<Selectable>("TarnEngine.UI.Selectable")
@@ -101,6 +103,7 @@ const TypeInfo& Selectable::RegisterType() {
 }
 
 const TypeInfo& Button::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Selectable::RegisterType();
     UIEvent<>::RegisterType();
@@ -115,6 +118,7 @@ const TypeInfo& Button::RegisterType() {
 }
 
 const TypeInfo& Toggle::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Selectable::RegisterType();
     UIEvent<bool>::RegisterType();
@@ -133,6 +137,7 @@ const TypeInfo& Toggle::RegisterType() {
 }
 
 const TypeInfo& Slider::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Selectable::RegisterType();
     UIEvent<float>::RegisterType();
@@ -166,6 +171,7 @@ const TypeInfo& Slider::RegisterType() {
 }
 
 const TypeInfo& Scrollbar::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Selectable::RegisterType();
     UIEvent<float>::RegisterType();

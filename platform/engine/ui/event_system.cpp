@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 
 namespace engine {
@@ -59,6 +60,7 @@ const TypeInfo* BaseEventData::GetTypeInfo() const { return TypeRegistry::Of<Bas
 const TypeInfo* PointerEventData::GetTypeInfo() const { return TypeRegistry::Of<PointerEventData>(); }
 
 const TypeInfo& EventSystem::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     UIBehaviour::RegisterType();
     return TypeBuilder<EventSystem>("TarnEngine.EventSystems.EventSystem")
@@ -81,6 +83,7 @@ const TypeInfo& EventSystem::RegisterType() {
 }
 
 const TypeInfo& BaseInputModule::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     EventSystem::RegisterType();
     return TypeBuilder<BaseInputModule>("TarnEngine.EventSystems.BaseInputModule")
@@ -92,6 +95,7 @@ const TypeInfo& BaseInputModule::RegisterType() {
 }
 
 const TypeInfo& StandaloneInputModule::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     BaseInputModule::RegisterType();
     return TypeBuilder<StandaloneInputModule>("TarnEngine.EventSystems.StandaloneInputModule")
@@ -117,6 +121,7 @@ const TypeInfo& StandaloneInputModule::RegisterType() {
 }
 
 const TypeInfo& BaseEventData::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<BaseEventData>("TarnEngine.EventSystems.BaseEventData")
         .Assembly(TypeRegistry::kEngineAssembly)
@@ -133,6 +138,7 @@ const TypeInfo& BaseEventData::RegisterType() {
 }
 
 const TypeInfo& PointerEventData::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     BaseEventData::RegisterType();
     TypeBuilder<InputButton>("TarnEngine.EventSystems.PointerEventData+InputButton")

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/canvas.h"
 
@@ -233,13 +234,14 @@ void RawImage::SetNativeSize() {
   RectTransform* rect = rectTransform();
   if (!t || !rect) return;
   rect->SetAnchorMax(rect->AnchorMin());
-  rect->SetSizeDelta({std::round(t->Width() * uv_rect_.width), std::round(t->Height() * uv_rect_.height)});
+  rect->SetSizeDelta({std::round(t->width() * uv_rect_.width), std::round(t->height() * uv_rect_.height)});
   SetAllDirty();
 }
 
 // ---- registration ----
 
 const TypeInfo& Graphic::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     UIBehaviour::RegisterType();
     Material::RegisterType();
@@ -270,6 +272,7 @@ const TypeInfo& Graphic::RegisterType() {
 }
 
 const TypeInfo& MaskableGraphic::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Graphic::RegisterType();
     return TypeBuilder<MaskableGraphic>("TarnEngine.UI.MaskableGraphic")
@@ -284,6 +287,7 @@ const TypeInfo& MaskableGraphic::RegisterType() {
 }
 
 const TypeInfo& Image::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     MaskableGraphic::RegisterType();
     Sprite::RegisterType();
@@ -334,6 +338,7 @@ const TypeInfo& Image::RegisterType() {
 }
 
 const TypeInfo& RawImage::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     MaskableGraphic::RegisterType();
     Texture2D::RegisterType();

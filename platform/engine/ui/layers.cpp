@@ -4,6 +4,7 @@
 
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 
 namespace engine {
@@ -128,6 +129,7 @@ int SortingLayer::GetLayerValueFromName(std::string_view name) {
 }
 
 const TypeInfo& LayerMask::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<LayerMask>("TarnEngine.LayerMask")
         .Assembly(TypeRegistry::kEngineAssembly)
@@ -143,6 +145,7 @@ const TypeInfo& LayerMask::RegisterType() {
 }
 
 const TypeInfo& SortingLayer::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<SortingLayer>("TarnEngine.SortingLayer")
         .Assembly(TypeRegistry::kEngineAssembly)

@@ -1,5 +1,6 @@
 #include "platform/engine/ui/text.h"
 
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/canvas.h"
 
@@ -67,6 +68,7 @@ void RichText::set_alignment(TextAnchor v) {
 }
 
 const TypeInfo& Font::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<Font>("TarnEngine.Font")
         .Assembly(TypeRegistry::kEngineAssembly)
@@ -81,6 +83,7 @@ const TypeInfo& Font::RegisterType() {
 }
 
 const TypeInfo& Text::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     MaskableGraphic::RegisterType();
     Font::RegisterType();
@@ -149,6 +152,7 @@ const TypeInfo& Text::RegisterType() {
 }
 
 const TypeInfo& RichText::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     Text::RegisterType();
     return TypeBuilder<RichText>("TarnEngine.UI.RichText")

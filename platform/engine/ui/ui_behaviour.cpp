@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/engine_internal.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ RectTransform* UIBehaviour::rectTransform() const {
 }
 
 const TypeInfo& UIBehaviour::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     return TypeBuilder<UIBehaviour>("TarnEngine.EventSystems.UIBehaviour")
         .Assembly(TypeRegistry::kEngineAssembly)
