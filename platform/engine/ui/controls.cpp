@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
@@ -11,6 +12,19 @@ namespace engine {
 
 namespace {
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+// A control's nested Direction enumeration (the same four values for each).
+template <class D>
+void RegisterDirection(const std::string& owner) {
+  TypeBuilder<D>(owner + "+Direction")
+      .ScriptName(owner + ".Direction")
+      .Assembly(TypeRegistry::kEngineAssembly)
+      .Enum("LeftToRight", D::LeftToRight)
+      .Enum("RightToLeft", D::RightToLeft)
+      .Enum("BottomToTop", D::BottomToTop)
+      .Enum("TopToBottom", D::TopToBottom)
+      .Done();
+}
 }  // namespace
 
 bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::AllowsInteraction(GetTransform()); }
@@ -141,14 +155,7 @@ const TypeInfo& Slider::RegisterType() {
   static const TypeInfo& t = []() -> const TypeInfo& {
     Selectable::RegisterType();
     UIEvent<float>::RegisterType();
-    TypeBuilder<Direction>("TarnEngine.UI.Slider+Direction")
-        .ScriptName("TarnEngine.UI.Slider.Direction")
-        .Assembly(TypeRegistry::kEngineAssembly)
-        .Enum("LeftToRight", Direction::LeftToRight)
-        .Enum("RightToLeft", Direction::RightToLeft)
-        .Enum("BottomToTop", Direction::BottomToTop)
-        .Enum("TopToBottom", Direction::TopToBottom)
-        .Done();
+    RegisterDirection<Direction>("TarnEngine.UI.Slider");
     return TypeBuilder<Slider>("TarnEngine.UI.Slider")
         .Assembly(TypeRegistry::kEngineAssembly)
         .Base<Selectable>()
@@ -175,14 +182,7 @@ const TypeInfo& Scrollbar::RegisterType() {
   static const TypeInfo& t = []() -> const TypeInfo& {
     Selectable::RegisterType();
     UIEvent<float>::RegisterType();
-    TypeBuilder<Direction>("TarnEngine.UI.Scrollbar+Direction")
-        .ScriptName("TarnEngine.UI.Scrollbar.Direction")
-        .Assembly(TypeRegistry::kEngineAssembly)
-        .Enum("LeftToRight", Direction::LeftToRight)
-        .Enum("RightToLeft", Direction::RightToLeft)
-        .Enum("BottomToTop", Direction::BottomToTop)
-        .Enum("TopToBottom", Direction::TopToBottom)
-        .Done();
+    RegisterDirection<Direction>("TarnEngine.UI.Scrollbar");
     return TypeBuilder<Scrollbar>("TarnEngine.UI.Scrollbar")
         .Assembly(TypeRegistry::kEngineAssembly)
         .Base<Selectable>()
