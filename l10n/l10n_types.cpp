@@ -2,13 +2,16 @@
 
 #include "l10n/collection.h"
 #include "l10n/localize.h"
+#include "l10n/localize_ui_text.h"
 #include "l10n/script_values.h"
 #include "platform/engine/reflection/type_builder.h"
 
 namespace ULocalization {
 
+std::span<const engine::Value> Args(const std::shared_ptr<ScriptValues>& ps);
+
 namespace {
-std::span<const engine::Value> Args(const std::shared_ptr<ScriptValues>& ps) {
+std::span<const engine::Value> ArgsOf(const std::shared_ptr<ScriptValues>& ps) {
   return ps ? std::span<const engine::Value>(ps->values) : std::span<const engine::Value>();
 }
 engine::Value Text(std::string_view s) { return engine::Value(std::string(s)); }
@@ -20,6 +23,8 @@ std::vector<std::string> Languages(const std::shared_ptr<ScriptValues>& list) {
   return out;
 }
 }  // namespace
+
+std::span<const engine::Value> Args(const std::shared_ptr<ScriptValues>& ps) { return ArgsOf(ps); }
 
 const engine::TypeInfo& ScriptValues::RegisterType() {
   static const engine::TypeInfo& t = engine::TypeBuilder<ScriptValues>("ULocalization.ScriptValues")
@@ -128,6 +133,50 @@ void Localize::RegisterType() {
   (void)done;
 }
 
-void RegisterLocalizationTypes() { Localize::RegisterType(); }
+void RegisterLocalizationTypes() {
+  Localize::RegisterType();
+  LocalizeUIText::RegisterType();
+  LocalizeUIGlyph::RegisterType();
+}
 
 }  // namespace ULocalization
+
+// ---- the localised text components (global namespace) ----
+
+namespace {
+template <class C>
+void DescribeLocalizedText(engine::TypeBuilder<C>& b) {
+  using SV = std::shared_ptr<ULocalization::ScriptValues>;
+  b.template Base<engine::Behaviour>()
+      .Serialized("_key", &C::_key)
+      .Method("Set", [](C& c, std::string key) { return c.Set(key); }, {"key"})
+      .Method("Set", [](C& c, std::string moduleName, std::string key) { return c.Set(moduleName, key); },
+              {"moduleName", "key"})
+      .Method("SetFormat", [](C& c, std::string moduleName, std::string key, SV ps) {
+        return c.SetFormat(moduleName, key, ULocalization::Args(ps));
+      }, {"moduleName", "key", "ps"})
+      .Method("SetParams", [](C& c, SV ps) { c.SetParams(ULocalization::Args(ps)); }, {"ps"})
+      .Method("ResetText", [](C& c) { return c.ResetText(); })
+      .Property("key", [](const C& c) { return c.key(); }, [](C& c, std::string v) { c.set_key(v); })
+      .ReadOnly("text", [](C& c) { return c.text(); })
+      .StaticProperty("debugOn", [] { return C::debugOn(); }, [](bool on) { C::debugOn() = on; });
+}
+}  // namespace
+
+const engine::TypeInfo& LocalizeUIText::RegisterType() {
+  static const engine::TypeInfo& t = [] () -> const engine::TypeInfo& {
+    engine::TypeBuilder<LocalizeUIText> b("LocalizeUIText");
+    DescribeLocalizedText(b);
+    return b.Done();
+  }();
+  return t;
+}
+
+const engine::TypeInfo& LocalizeUIGlyph::RegisterType() {
+  static const engine::TypeInfo& t = [] () -> const engine::TypeInfo& {
+    engine::TypeBuilder<LocalizeUIGlyph> b("LocalizeUIGlyph");
+    DescribeLocalizedText(b);
+    return b.Done();
+  }();
+  return t;
+}
