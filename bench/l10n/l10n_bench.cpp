@@ -104,9 +104,10 @@ void BM_LookupThroughModules(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupThroughModules);
 
-// Frames a LoadAsync of the table takes and its longest frame (real clock).
+// Frames a LoadAsync of the table takes and its longest step (real clock; the
+// first step runs inside the LoadAsync call). The second size shows the yielding.
 void BM_LoadAsyncFrames(benchmark::State& state) {
-  const std::string text = Table("en");
+  const std::string text = Table("en", static_cast<int>(state.range(0)));
   double longest = 0, frames = 0;
   for (auto _ : state) {
     engine::Engine engine;
@@ -134,6 +135,6 @@ void BM_LoadAsyncFrames(benchmark::State& state) {
   state.counters["frames"] = frames;
   state.counters["longest_ms"] = longest;
 }
-BENCHMARK(BM_LoadAsyncFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAsyncFrames)->Arg(kRecords)->Arg(10 * kRecords)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

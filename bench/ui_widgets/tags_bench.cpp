@@ -72,8 +72,8 @@ void BM_ParseChat(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseChat);
 
-void BM_FormatChat(benchmark::State& state) {
-  const std::string text = ChatText();
+// Formats text repeatedly; allocations are reported per `per` (tags, or per call).
+void FormatLoop(benchmark::State& state, const std::string& text, double per, const char* counter) {
   CustomTextFormatter& formatter = Formatter();
   uint64_t allocations = 0;
   for (auto _ : state) {
@@ -83,8 +83,10 @@ void BM_FormatChat(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.counters["allocs/tag"] = static_cast<double>(allocations) / static_cast<double>(state.iterations()) / kTags;
+  state.counters[counter] = static_cast<double>(allocations) / static_cast<double>(state.iterations()) / per;
 }
+
+void BM_FormatChat(benchmark::State& state) { FormatLoop(state, ChatText(), kTags, "allocs/tag"); }
 BENCHMARK(BM_FormatChat);
 
 void BM_ParsePlain(benchmark::State& state) {
@@ -101,18 +103,7 @@ void BM_ParsePlain(benchmark::State& state) {
 BENCHMARK(BM_ParsePlain);
 
 // The result string is the one allocation a format of a text without tags makes.
-void BM_FormatPlain(benchmark::State& state) {
-  const std::string text = PlainText();
-  CustomTextFormatter& formatter = Formatter();
-  uint64_t allocations = 0;
-  for (auto _ : state) {
-    bench::AllocationScope scope;
-    std::string out = formatter.Format(text, nullptr);
-    allocations += scope.Count();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-}
+void BM_FormatPlain(benchmark::State& state) { FormatLoop(state, PlainText(), 1, "allocs"); }
 BENCHMARK(BM_FormatPlain);
 
 }  // namespace
