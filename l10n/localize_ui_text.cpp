@@ -6,29 +6,7 @@
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
 
-namespace ULocalization {
-
-namespace {
-struct Targets {
-  TextKind rich;
-  TextKind plain;
-};
-Targets& T() {
-  static Targets targets;
-  return targets;
-}
-}  // namespace
-
-void UITextTargets::SetRichText(TextKind kind) { T().rich = std::move(kind); }
-void UITextTargets::SetPlainText(TextKind kind) { T().plain = std::move(kind); }
-const TextKind& UITextTargets::RichText() { return T().rich; }
-const TextKind& UITextTargets::PlainText() { return T().plain; }
-
-}  // namespace ULocalization
-
 using ULocalization::Localize;
-using ULocalization::TextKind;
-using ULocalization::UITextTargets;
 
 namespace {
 bool& DebugSlot(int which) {
@@ -40,24 +18,11 @@ bool& DebugSlot(int which) {
   return flags[which];
 }
 
-engine::Component* FindOn(engine::SceneObject* object, const TextKind& kind) {
-  return object && kind ? kind.find(*object) : nullptr;
-}
 }  // namespace
 
 // ---- LocalizeTextBase ----
 
-void LocalizeTextBase::WriteText(const std::string& value) {
-  engine::Component* target = Target();
-  const TextKind* kind = TargetKind();
-  if (target && kind) kind->set(*target, value);
-}
-
-std::string LocalizeTextBase::text() {
-  engine::Component* target = Target();
-  const TextKind* kind = TargetKind();
-  return target && kind ? kind->get(*target) : std::string();
-}
+std::string LocalizeTextBase::text() { return ReadText(); }
 
 std::string LocalizeTextBase::Set(const std::string& key) {
   std::string_view value;
@@ -111,21 +76,26 @@ bool& LocalizeUIText::debugOn() { return DebugSlot(0); }
 void LocalizeUIText::FindComponents() {
   if (_initialized) return;
   _initialized = true;
-  _textPro = FindOn(GetSceneObject(), UITextTargets::RichText());
-  if (!_textPro) _text = FindOn(GetSceneObject(), UITextTargets::PlainText());
+  engine::SceneObject* object = GetSceneObject();
+  if (!object) return;
+  _textPro = object->GetComponent<engine::RichText>();
+  if (!_textPro) _text = object->GetComponent<engine::Text>();
 }
 
-engine::Component* LocalizeUIText::Target() {
+std::string LocalizeUIText::ReadText() {
   FindComponents();
-  if (_textPro) return _textPro.Get();
-  return _text.Get();
+  if (engine::RichText* rich = _textPro.Get()) return rich->text();
+  if (engine::Text* plain = _text.Get()) return plain->text();
+  return std::string();
 }
 
-const TextKind* LocalizeUIText::TargetKind() {
+void LocalizeUIText::WriteText(const std::string& value) {
   FindComponents();
-  if (_textPro) return &UITextTargets::RichText();
-  if (_text) return &UITextTargets::PlainText();
-  return nullptr;
+  if (engine::RichText* rich = _textPro.Get()) {
+    rich->set_text(value);
+  } else if (engine::Text* plain = _text.Get()) {
+    plain->set_text(value);
+  }
 }
 
 void LocalizeUIText::Start() {
@@ -138,15 +108,22 @@ void LocalizeUIText::Start() {
 
 bool& LocalizeUIGlyph::debugOn() { return DebugSlot(1); }
 
-engine::Component* LocalizeUIGlyph::Target() {
+engine::RichText* LocalizeUIGlyph::MeshPro() {
   if (!_looked) {
     _looked = true;
-    _meshPro = FindOn(GetSceneObject(), UITextTargets::RichText());
+    if (engine::SceneObject* object = GetSceneObject()) _meshPro = object->GetComponent<engine::RichText>();
   }
   return _meshPro.Get();
 }
 
-const TextKind* LocalizeUIGlyph::TargetKind() { return Target() ? &UITextTargets::RichText() : nullptr; }
+std::string LocalizeUIGlyph::ReadText() {
+  engine::RichText* rich = MeshPro();
+  return rich ? rich->text() : std::string();
+}
+
+void LocalizeUIGlyph::WriteText(const std::string& value) {
+  if (engine::RichText* rich = MeshPro()) rich->set_text(value);
+}
 
 void LocalizeUIGlyph::Start() {
   if (!_hasInit) Set(_key);

@@ -3,15 +3,16 @@
 // object's text. LocalizeUIText writes to the rich-text component when the
 // object has one, else to the plain text; LocalizeUIGlyph to the rich-text
 // component only. Both remember a key and fill the text from Localize when
-// they start, unless an earlier call already wrote it. Main thread only.
+// they start, unless an earlier call already wrote it. The text components are
+// looked up on first use and kept. Main thread only.
 
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/engine/base/value.h"
-#include "l10n/ui_text_targets.h"
 #include "platform/engine/objects/component.h"
+#include "platform/engine/ui/text.h"
 
 namespace engine {
 class TypeInfo;
@@ -40,11 +41,10 @@ class LocalizeTextBase : public engine::Behaviour {
 
  protected:
   virtual bool DebugOn() const = 0;
-  virtual engine::Component* Target() = 0;
-  // The target text component and its kind (null when the object has none).
-  virtual const ULocalization::TextKind* TargetKind() = 0;
+  // The target text's string ("" without one) and its write (nothing without one).
+  virtual std::string ReadText() = 0;
+  virtual void WriteText(const std::string& value) = 0;
   virtual void AfterParams() {}
-  void WriteText(const std::string& value);
 };
 
 class LocalizeUIText : public LocalizeTextBase {
@@ -57,13 +57,13 @@ class LocalizeUIText : public LocalizeTextBase {
 
  protected:
   bool DebugOn() const override { return debugOn(); }
-  engine::Component* Target() override;
-  const ULocalization::TextKind* TargetKind() override;
+  std::string ReadText() override;
+  void WriteText(const std::string& value) override;
 
  private:
   void FindComponents();
-  engine::Ref<engine::Component> _text;
-  engine::Ref<engine::Component> _textPro;
+  engine::Ref<engine::Text> _text;
+  engine::Ref<engine::RichText> _textPro;
 };
 
 class LocalizeUIGlyph : public LocalizeTextBase {
@@ -76,11 +76,12 @@ class LocalizeUIGlyph : public LocalizeTextBase {
 
  protected:
   bool DebugOn() const override { return debugOn(); }
-  engine::Component* Target() override;
-  const ULocalization::TextKind* TargetKind() override;
+  std::string ReadText() override;
+  void WriteText(const std::string& value) override;
   void AfterParams() override { _hasInit = true; }
 
  private:
+  engine::RichText* MeshPro();
   bool _looked = false;
-  engine::Ref<engine::Component> _meshPro;
+  engine::Ref<engine::RichText> _meshPro;
 };
