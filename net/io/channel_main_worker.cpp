@@ -13,6 +13,7 @@
 #include "net/socket/posix_socket.h"
 #include "net/tkcp/socket_error.h"
 #include "platform/engine/base/errors.h"
+#include "platform/engine/threading/sync_context.h"
 
 namespace NetEngine::io {
 
@@ -189,6 +190,11 @@ struct DisposeAfter {
 
 Task<void> ChannelMainWorker::StartReceiveLoop(std::shared_ptr<ChannelMainWorker> self,
                                                std::shared_ptr<IConnection> connection) {
+  struct Running {
+    int& count;
+    explicit Running(int& c) : count(c) { ++count; }
+    ~Running() { --count; }
+  } running(self->_receiveLoops);
   while (self->_connection == connection && connection->Connected()) {
     std::exception_ptr failure;
     try {
@@ -287,15 +293,27 @@ void ChannelMainWorker::QueueSendInfo(session::TMessage& message) {
 void ChannelMainWorker::TimeoutAfterSeconds(std::int32_t taskId, std::int64_t timeoutSeconds) {
   constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
   const std::int64_t seconds = timeoutSeconds < 0 ? 0 : (timeoutSeconds > kMaxSeconds ? kMaxSeconds : timeoutSeconds);
-  VK::Async::Forget(Timeout(weak_from_this(), taskId, seconds * 1000, _generation, _timer));
-}
-
-Task<void> ChannelMainWorker::Timeout(std::weak_ptr<ChannelMainWorker> self, std::int32_t taskId,
-                                      std::int64_t milliseconds, std::uint64_t generation, VK::Async::ITimer* timer) {
-  co_await VK::Async::Delay(std::chrono::milliseconds(milliseconds), timer);
-  auto channel = self.lock();
-  if (!channel || channel->_generation != generation) co_return;
-  channel->_taskSourceManager.TrySetResult(taskId, nullptr);
+  // A plain timer callback, not an awaiting frame: a time-out that never falls
+  // due (the timer went away) leaves nothing behind.
+  std::weak_ptr<ChannelMainWorker> weak = weak_from_this();
+  const std::uint64_t generation = _generation;
+  auto fire = [weak, taskId, generation] {
+    auto channel = weak.lock();
+    if (!channel || channel->_generation != generation) return;
+    channel->_taskSourceManager.TrySetResult(taskId, nullptr);
+  };
+  if (seconds == 0) {
+    fire();
+    return;
+  }
+  VK::Async::ITimer& timer = _timer ? *_timer : VK::Async::DefaultTimer();
+  timer.Schedule(std::chrono::milliseconds(seconds * 1000), [fire] {
+    if (VK::Async::detail::OnMainThread()) {
+      fire();
+    } else if (engine::SyncContext* context = engine::SyncContext::Current()) {
+      context->Post(fire);
+    }
+  });
 }
 
 void ChannelMainWorker::BreakConnection() {

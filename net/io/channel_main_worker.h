@@ -127,6 +127,8 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   int addressIndex() const { return _addressIndex; }
   // Bumped by every successful connect.
   std::uint64_t generation() const { return _generation; }
+  // Whether a receive loop is still running (it ends a frame or so after the transport closed).
+  bool receiving() const { return _receiveLoops > 0; }
   // Pending waiters (tests and diagnostics).
   int pendingCount() const { return _taskSourceManager.Count(); }
 
@@ -136,8 +138,6 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   std::string getAddress();
   static VK::Async::Task<void> StartReceiveLoop(std::shared_ptr<ChannelMainWorker> self,
                                                 std::shared_ptr<IConnection> connection);
-  static VK::Async::Task<void> Timeout(std::weak_ptr<ChannelMainWorker> self, std::int32_t taskId,
-                                       std::int64_t milliseconds, std::uint64_t generation, VK::Async::ITimer* timer);
   static VK::Async::Task<void> DisconnectInternal(std::shared_ptr<ChannelMainWorker> self);
   static VK::Async::Task<void> DisconnectShared(std::shared_ptr<ChannelMainWorker> self);
   void DispatchRecvMessage(const TMessagePtr& message);
@@ -167,6 +167,7 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   VK::Async::ITimer* _timer = nullptr;
   int _connectTimeoutMs = 10000;
   std::uint64_t _generation = 0;
+  int _receiveLoops = 0;
   // Reused for the automatic replies, which are filled before the send returns.
   session::Response _autoResponse;
   session::LogoutReply _autoLogoutReply;
