@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
+#include <algorithm>
 
 #include "net/socket/posix_socket.h"
 #include "net/socket/serial_worker.h"
@@ -29,6 +31,24 @@ struct TcpConnection::State {
   int connect_timeout_ms = kDefaultConnectTimeoutMs;
   Sockets::SerialWorker reader;
   Sockets::SerialWorker writer;
+  // Read-ahead: one socket read takes whatever has arrived (up to the buffer),
+  // and later exact-count reads are served from it without a thread hop, so a
+  // burst of frames in one segment is read within one main-thread turn.
+  static constexpr int kReadAhead = 64 * 1024;
+  std::vector<std::uint8_t> rx = std::vector<std::uint8_t>(kReadAhead);
+  int rxBegin = 0;
+  int rxEnd = 0;
+
+  // Moves up to `count` buffered bytes to `into`; returns how many.
+  int TakeBuffered(std::uint8_t* into, int count) {
+    const int n = std::min(count, rxEnd - rxBegin);
+    if (n > 0) {
+      std::memcpy(into, rx.data() + rxBegin, static_cast<std::size_t>(n));
+      rxBegin += n;
+      if (rxBegin == rxEnd) rxBegin = rxEnd = 0;
+    }
+    return n;
+  }
 
   State() { _readingSingal.SetResult(true); }
   ~State() {
@@ -155,11 +175,21 @@ Task<kcp::IMemoryOwner*> TcpConnection::ReadAsync(int count) {
     }
   } done{s.get()};
   kcp::BufferOwner block = TKCP::BytePool::Shared().Rent(count);
-  int readCount = 0;
+  int readCount = s->TakeBuffered(block.data(), count);
   while (readCount < count) {
-    int n = co_await s->ReadSome(block.data() + readCount, count - readCount);
+    const int want = count - readCount;
+    if (want >= State::kReadAhead) {
+      // A large body goes straight into its block.
+      int n = co_await s->ReadSome(block.data() + readCount, want);
+      if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
+      readCount += n;
+      continue;
+    }
+    int n = co_await s->ReadSome(s->rx.data(), State::kReadAhead);
     if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
-    readCount += n;
+    s->rxBegin = 0;
+    s->rxEnd = n;
+    readCount += s->TakeBuffered(block.data() + readCount, want);
   }
   co_return block.Release();
 }

@@ -160,8 +160,10 @@ void GameServer::OnMessage(Link& link, NetEngine::ByteSpan frame, KcpListener::S
     std::lock_guard lock(mutex_);
     const int type = static_cast<int>(message->msgType);
     ++received_[type];
-    last_[type] = message;
-    last_frame_[type].assign(frame.begin(), frame.end());
+    if (options_.keepLast) {
+      last_[type] = message;
+      last_frame_[type].assign(frame.begin(), frame.end());
+    }
     faults = options_.faults;
   }
   switch (message->msgType) {
@@ -266,6 +268,7 @@ void GameServer::Write(Link& link, const Bytes& frame, KcpListener::Session* s, 
     return;
   }
   WriteNow(link, frame, s, faults.splitBytes);
+  if (options_.onAnswerWritten) options_.onAnswerWritten();
 }
 
 void GameServer::WriteNow(Link& link, const Bytes& bytes, KcpListener::Session* s, bool split) {

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,10 @@ struct GameServerOptions {
   KcpListenerOptions kcpOptions;
   GameFaults faults;
   std::int32_t firstUserId = 1001;
+  // Called on the writing thread after each answer has been written (measurements).
+  std::function<void()> onAnswerWritten;
+  // Keep the last message of each type (tests); off, nothing is copied per message.
+  bool keepLast = true;
 };
 
 class GameServer {
