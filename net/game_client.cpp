@@ -217,6 +217,23 @@ void GameClient::OnPublish(const std::shared_ptr<session::Publish>&) {
   throw engine::NotImplementedError("Unimplemented function");
 }
 
+Task<std::shared_ptr<session::TMessage>> GameClient::AwaitReply(std::shared_ptr<GameClient> self, std::int32_t index) {
+  ChannelMainWorker& channel = *self->_session;
+  std::shared_ptr<session::TMessage> reply;
+  try {
+    Task<std::shared_ptr<session::TMessage>> wait = channel.WaitResponseAsync(index);
+    channel.AssertConnected();
+    channel.TimeoutAfterSeconds(index, RequesTimeOutSeconds);
+    reply = co_await wait;
+  } catch (const engine::OperationCanceledError&) {
+    reply = nullptr;  // cancelled: no reply, quietly
+  } catch (...) {
+    engine::Debug::LogException(std::current_exception());
+    reply = nullptr;
+  }
+  co_return reply;
+}
+
 void GameClient::Logon(const Bytes* logonData, BytesCallback callback) {
   VK::Async::Forget(LogonFlow(Self(), Copy(logonData), std::move(callback)));
 }
@@ -236,19 +253,7 @@ Task<void> GameClient::LogonFlow(std::shared_ptr<GameClient> self, std::optional
     if (callback) callback(nullptr);
     co_return;
   }
-  const std::int32_t index = request.msgIdx;
-  std::shared_ptr<session::TMessage> reply;
-  try {
-    Task<std::shared_ptr<session::TMessage>> wait = channel.WaitResponseAsync(index);
-    channel.AssertConnected();
-    channel.TimeoutAfterSeconds(index, RequesTimeOutSeconds);
-    reply = co_await wait;
-  } catch (const engine::OperationCanceledError&) {
-    reply = nullptr;
-  } catch (...) {
-    engine::Debug::LogException(std::current_exception());
-    reply = nullptr;
-  }
+  std::shared_ptr<session::TMessage> reply = co_await AwaitReply(self, request.msgIdx);
   auto* logonReply = dynamic_cast<session::LogonReply*>(reply.get());
   if (logonReply) {
     self->_userID = logonReply->userId;
@@ -386,26 +391,13 @@ Task<void> GameClient::PingFlow(std::shared_ptr<GameClient> self) {
   ping.sequence = static_cast<std::int32_t>(self->_pingSequence);
   self->_pingSequence += 1u;
   ping.timestamp = NetEngine::BinUtils::UnixTimeNow();
-  std::exception_ptr sendFailure;
   try {
     co_await channel.SendRequestAsync(ping);
   } catch (const engine::OperationCanceledError& e) {
     engine::Debug::Log("cancel ping async operation " + engine::DescribeError(e));
     co_return;
   }
-  const std::int32_t index = ping.msgIdx;
-  std::shared_ptr<session::TMessage> reply;
-  try {
-    Task<std::shared_ptr<session::TMessage>> wait = channel.WaitResponseAsync(index);
-    channel.AssertConnected();
-    channel.TimeoutAfterSeconds(index, RequesTimeOutSeconds);
-    reply = co_await wait;
-  } catch (const engine::OperationCanceledError&) {
-    reply = nullptr;
-  } catch (...) {
-    engine::Debug::LogException(std::current_exception());
-    reply = nullptr;
-  }
+  std::shared_ptr<session::TMessage> reply = co_await AwaitReply(self, ping.msgIdx);
   auto* pong = dynamic_cast<session::Pong*>(reply.get());
   const float latency = pong ? LatencyOf(NetEngine::BinUtils::UnixTimeNow(), pong->timestamp)
                              : static_cast<float>(RequesTimeOutSeconds);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/net/quiet_logger.h"
 #include "bench/support/alloc_counter.h"
 #include "net/game_client.h"
 #include "net/protocol/frame.h"
@@ -35,20 +36,12 @@ using Clock = std::chrono::steady_clock;
 using ConnectionType = NetEngine::io::ConnectionType;
 using Bytes = NetEngine::Bytes;
 
-class QuietLogger : public TKCP::ILogger {
- public:
-  bool isLogEnable() const override { return false; }
-  void LogFormat(std::string_view, std::span<const engine::Value>) override {}
-  void Log(std::string_view) override {}
-  void ErrorFormat(std::string_view, std::span<const engine::Value>) override {}
-};
-
 std::atomic<int> g_frame{0};
 std::atomic<int> g_written_frame{0};
 
 struct World {
   explicit World(ConnectionType type) {
-    TKCP::LoggerUtil::setDefaultLogger(std::make_shared<QuietLogger>());
+    TKCP::LoggerUtil::setDefaultLogger(std::make_shared<bench::QuietLogger>());
     engine.Start();
     TarnThreadRunner::InitilizeInstance();
     DevServer::GameServerOptions options;

@@ -104,6 +104,12 @@ class ClientFixture : public net_test::NetFixture {
       reply.error = error;
     });
   }
+  // The server stops answering log-ons, requests and pings.
+  void Silence() {
+    DevServer::GameFaults silent;
+    silent.noReply = true;
+    server_->SetFaults(silent);
+  }
   void Advance(int ms) {
     timer_.Advance(std::chrono::milliseconds(ms));
     Tick();
@@ -257,9 +263,7 @@ class ClientTest : public ClientFixture {};
 TEST_F(ClientTest, TimeOutsOfZeroAndNegativeBecomeOneSecond) {
   StartServer();
   ClientPtr c = Ready(ConnectionType::TCP);
-  DevServer::GameFaults silent;
-  silent.noReply = true;
-  server_->SetFaults(silent);
+  Silence();
   Bytes data = B("d");
   Reply zero, negative;
   Wait(c, c->SendRequest(std::nullopt, &data), 0, zero);
@@ -297,9 +301,7 @@ TEST_F(ClientTest, LateReplyAfterItsTimeOutIsDropped) {
 TEST_F(ClientTest, DuplicateWaitFailsAtOnceAndItsTimeOutStillRuns) {
   StartServer();
   ClientPtr c = Ready(ConnectionType::TCP);
-  DevServer::GameFaults silent;
-  silent.noReply = true;
-  server_->SetFaults(silent);
+  Silence();
   Bytes data = B("d");
   const int index = c->SendRequest(std::nullopt, &data);
   Reply first, second;
@@ -319,9 +321,7 @@ TEST_F(ClientTest, DuplicateWaitFailsAtOnceAndItsTimeOutStillRuns) {
 TEST_F(ClientTest, CancelAndWaitWithoutConnection) {
   StartServer();
   ClientPtr c = Ready(ConnectionType::TCP);
-  DevServer::GameFaults silent;
-  silent.noReply = true;
-  server_->SetFaults(silent);
+  Silence();
   Bytes data = B("d");
   const int index = c->SendRequest(std::nullopt, &data);
   Reply cancelled;
@@ -350,9 +350,7 @@ TEST_F(ClientTest, CancelAndWaitWithoutConnection) {
 TEST_F(ClientTest, StaleTimeOutNeverCompletesANewerConnectionsRequest) {
   StartServer();
   ClientPtr c = Ready(ConnectionType::TCP);
-  DevServer::GameFaults silent;
-  silent.noReply = true;
-  server_->SetFaults(silent);
+  Silence();
   Bytes data = B("d");
   Reply old;
   const int index = c->SendRequest(std::nullopt, &data);
@@ -390,9 +388,7 @@ TEST_F(ClientTest, RequestWithoutBytesGetsAnIndexAndSendsNothing) {
 TEST_F(ClientTest, MissedPongGivesEightSeconds) {
   StartServer();
   ClientPtr c = Ready(ConnectionType::TCP);
-  DevServer::GameFaults silent;
-  silent.noReply = true;
-  server_->SetFaults(silent);
+  Silence();
   std::vector<float> pongs;
   c->RegPongListener([&](float latency) { pongs.push_back(latency); });
   c->Ping();
@@ -462,9 +458,7 @@ TEST_F(ClientTest, AddressesAreTakenInTurn) {
 TEST_F(ClientTest, DisconnectTwiceSharesOneTask) {
   StartServer();
   ClientPtr c = Ready(ConnectionType::TCP);
-  DevServer::GameFaults silent;
-  silent.noReply = true;
-  server_->SetFaults(silent);
+  Silence();
   Bytes data = B("d");
   Reply a, b;
   const int ia = c->SendRequest(std::nullopt, &data);
