@@ -74,7 +74,7 @@ bool TarnThreadRunner::RemoveTasks(std::int32_t taskID) {
     }
   }
   // Tasks the running drain has taken but not reached yet (only the main thread touches them).
-  if (_inDrain && IsTarnThread()) {
+  if (IsTarnThread() && _inDrain) {
     for (std::size_t i = _draining.size(); i-- > _drainPos;) {
       if (_draining[i].taskID == taskID) {
         _draining.erase(_draining.begin() + static_cast<std::ptrdiff_t>(i));
