@@ -217,9 +217,9 @@ void GameClient::OnPublish(const std::shared_ptr<session::Publish>&) {
   throw engine::NotImplementedError("Unimplemented function");
 }
 
-Task<std::shared_ptr<session::TMessage>> GameClient::AwaitReply(std::shared_ptr<GameClient> self, std::int32_t index) {
+Task<void> GameClient::AwaitReply(std::shared_ptr<GameClient> self, std::int32_t index,
+                                  std::shared_ptr<session::TMessage>& reply) {
   ChannelMainWorker& channel = *self->_session;
-  std::shared_ptr<session::TMessage> reply;
   try {
     Task<std::shared_ptr<session::TMessage>> wait = channel.WaitResponseAsync(index);
     channel.AssertConnected();
@@ -231,7 +231,6 @@ Task<std::shared_ptr<session::TMessage>> GameClient::AwaitReply(std::shared_ptr<
     engine::Debug::LogException(std::current_exception());
     reply = nullptr;
   }
-  co_return reply;
 }
 
 void GameClient::Logon(const Bytes* logonData, BytesCallback callback) {
@@ -253,7 +252,8 @@ Task<void> GameClient::LogonFlow(std::shared_ptr<GameClient> self, std::optional
     if (callback) callback(nullptr);
     co_return;
   }
-  std::shared_ptr<session::TMessage> reply = co_await AwaitReply(self, request.msgIdx);
+  std::shared_ptr<session::TMessage> reply;
+  co_await AwaitReply(self, request.msgIdx, reply);
   auto* logonReply = dynamic_cast<session::LogonReply*>(reply.get());
   if (logonReply) {
     self->_userID = logonReply->userId;
@@ -397,7 +397,8 @@ Task<void> GameClient::PingFlow(std::shared_ptr<GameClient> self) {
     engine::Debug::Log("cancel ping async operation " + engine::DescribeError(e));
     co_return;
   }
-  std::shared_ptr<session::TMessage> reply = co_await AwaitReply(self, ping.msgIdx);
+  std::shared_ptr<session::TMessage> reply;
+  co_await AwaitReply(self, ping.msgIdx, reply);
   auto* pong = dynamic_cast<session::Pong*>(reply.get());
   const float latency = pong ? LatencyOf(NetEngine::BinUtils::UnixTimeNow(), pong->timestamp)
                              : static_cast<float>(RequesTimeOutSeconds);

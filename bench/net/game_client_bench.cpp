@@ -4,13 +4,16 @@
 // thread's context and the network runner).
 //
 //   BM_ClientRoundTrip/0 (TCP), /1 (reliable UDP, the core's fast settings):
-//     round trips per second, p50 and p99 in microseconds, frames between the
-//     server's write of the reply and the callback (frames_added: mean; 0 means
-//     the callback ran in the frame that took the reply in), allocations per
-//     round trip (client and in-process server together).
-//   BM_PushBurstTcp: 1,000 pushes written in one TCP write; frames from the
-//     write until the 1,000th push listener call, and allocations per push
-//     (the burst is encoded once beforehand, so they are the client's).
+//     round trips per second, p50 and p99 in microseconds, allocations per
+//     round trip (client and in-process server together), frames ticked back to back.
+//   BM_ReplyFrames/0, /1: frames paced 2 ms apart; frames_added is the number
+//     of frames after the first one that began once the server had written the
+//     reply, until the frame whose drain ran the callback (0: the callback ran
+//     in the first frame after the reply's arrival).
+//   BM_PushBurstTcp: 1,000 pushes written in one TCP write, frames paced 2 ms
+//     apart; frames from the write until the 1,000th push listener call, and
+//     allocations per push (the burst is encoded once beforehand, so they are
+//     the client's, automatic answers included).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/net/quiet_logger.h"
@@ -75,6 +79,7 @@ struct World {
     server->Stop();
   }
   void Frame() {
+    if (pace_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(pace_us));
     g_frame.fetch_add(1);
     engine.Tick(1.0f / 60.0f);
   }
@@ -87,6 +92,7 @@ struct World {
     }
     return true;
   }
+  int pace_us = 0;
   engine::Engine engine;
   std::unique_ptr<DevServer::GameServer> server;
   std::shared_ptr<GameClient> client;
@@ -115,7 +121,6 @@ void BM_ClientRoundTrip(benchmark::State& state) {
   };
   for (int i = 0; i < 200; ++i) once();  // warm the pools
   std::vector<double> us;
-  double frames = 0;
   bench::AllocationScope allocs;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -124,7 +129,6 @@ void BM_ClientRoundTrip(benchmark::State& state) {
       return;
     }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    frames += gotFrame - g_written_frame.load();
   }
   const auto n = static_cast<double>(us.size());
   std::sort(us.begin(), us.end());
@@ -133,10 +137,43 @@ void BM_ClientRoundTrip(benchmark::State& state) {
   state.counters["rt_per_s"] = n / (total / 1e6);
   state.counters["p50_us"] = us[us.size() / 2];
   state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-  state.counters["frames_added"] = frames / n;
   state.counters["allocs_per_rt"] = static_cast<double>(allocs.Count()) / n;
 }
 BENCHMARK(BM_ClientRoundTrip)->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplyFrames(benchmark::State& state) {
+  const auto type = static_cast<ConnectionType>(state.range(0));
+  World world(type);
+  if (!world.ok) {
+    state.SkipWithError("connect or log-on failed");
+    return;
+  }
+  world.pace_us = 2000;
+  Bytes data(64, 7);
+  bool got = false;
+  int gotFrame = 0;
+  GameClient::BytesCallback onReply = [&](const Bytes* payload) {
+    got = payload != nullptr;
+    gotFrame = g_frame.load();
+  };
+  double added = 0;
+  int worst = 0;
+  for (auto _ : state) {
+    got = false;
+    const int index = world.client->SendRequest(std::nullopt, &data);
+    world.client->WaitResponseAsync(index, onReply);
+    if (!world.Until([&] { return got; })) {
+      state.SkipWithError("no reply");
+      return;
+    }
+    const int frames = gotFrame - g_written_frame.load() - 1;
+    added += frames;
+    worst = std::max(worst, frames);
+  }
+  state.counters["frames_added"] = added / static_cast<double>(state.iterations());
+  state.counters["frames_added_max"] = worst;
+}
+BENCHMARK(BM_ReplyFrames)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_PushBurstTcp(benchmark::State& state) {
   constexpr int kPushes = 1000;
@@ -155,6 +192,7 @@ void BM_PushBurstTcp(benchmark::State& state) {
     NetEngine::session::WriteFrame(push, frame);
     burst.insert(burst.end(), frame.begin(), frame.end());
   }
+  world.pace_us = 2000;
   int received = 0;
   world.client->RegServerPushListener([&](const GameClient::Text&, const Bytes*) { ++received; });
   auto once = [&] {
@@ -173,12 +211,11 @@ void BM_PushBurstTcp(benchmark::State& state) {
     frames += f;
     maxFrames = std::max(maxFrames, f);
   }
-  // Let the automatic answers drain before the counts are read.
   const auto n = static_cast<double>(state.iterations());
   state.counters["frames_mean"] = frames / n;
   state.counters["frames_max"] = maxFrames;
   state.counters["allocs_per_push"] = static_cast<double>(allocs.Count()) / (n * kPushes);
 }
-BENCHMARK(BM_PushBurstTcp)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushBurstTcp)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

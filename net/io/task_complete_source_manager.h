@@ -51,7 +51,7 @@ class TaskCompleteSourceManager {
       signal = TakeSpare();
       _completeSingalDict.Set(taskId, signal);
     }
-    return Await(this, std::move(signal));
+    return Await(std::move(signal));
   }
 
   // Completes the waiter of taskId; throws "task not exists:<id>" when there is none.
@@ -99,16 +99,25 @@ class TaskCompleteSourceManager {
  private:
   static constexpr std::size_t kMaxSpare = 64;
 
-  static VK::Async::Task<T> Await(TaskCompleteSourceManager* self, std::shared_ptr<Signal> signal) {
-    struct Park {
-      TaskCompleteSourceManager* self;
-      std::shared_ptr<Signal>& signal;
-      ~Park() { self->Park(std::move(signal)); }
-    };
-    // The manager outlives its waiters: it cancels them all before it goes.
-    Park park{self, signal};
-    T result = co_await *signal;
-    co_return result;
+  // The task of one waiter: settled by the signal's completion, which also
+  // parks the signal for reuse. The manager outlives its waiters: it cancels
+  // them all before it goes.
+  VK::Async::Task<T> Await(std::shared_ptr<Signal> signal) {
+    VK::Async::TaskCompletionSource<T> source;
+    Signal* raw = signal.get();
+    raw->OnComplete([this, signal = std::move(signal), source]() mutable {
+      if (signal->GetStatus() == VK::Async::CompilerServices::SourceStatus::Canceled) {
+        source.Task().State()->TrySetError(std::make_exception_ptr(engine::OperationCanceledError()), true);
+      } else {
+        try {
+          source.TrySetResult(signal->GetResult());
+        } catch (...) {
+          source.TrySetException(std::current_exception());
+        }
+      }
+      Park(std::move(signal));
+    });
+    return source.Task();
   }
 
   std::shared_ptr<Signal> Take(std::int32_t taskId) {
