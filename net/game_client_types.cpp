@@ -5,6 +5,7 @@
 // (float); bytes cross as byte arrays and absent bytes or texts as null.
 
 #include "net/game_client.h"
+#include "net/game_client_debugger.h"
 #include "net/tarn_thread_runner.h"
 #include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
@@ -55,6 +56,8 @@ void GameClient::RegisterTypes() {
         .Enum("TCP", NetEngine::io::ConnectionType::TCP)
         .Enum("KCP", NetEngine::io::ConnectionType::KCP)
         .Done();
+
+    engine::TypeBuilder<GameClientDebugger>("GameClientDebugger").Assembly("Client").Base<engine::Behaviour>().Done();
 
     engine::TypeBuilder<TarnThreadRunner>("TarnThreadRunner")
         .Assembly("Client")

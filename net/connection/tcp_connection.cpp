@@ -89,10 +89,11 @@ struct TcpConnection::State {
   Task<void> WriteAll(kcp::BufferOwner block, int count) {
     TaskCompletionSource<void> done;
     auto* raw = block.Release();
-    bool posted = writer.Post([this, raw, count, done] {
+    const bool issuedOpen = _sendOpen;  // main thread
+    bool posted = writer.Post([this, raw, count, done, issuedOpen] {
       kcp::BufferOwner owner(raw);
       try {
-        WriteNow(owner.data(), count);
+        WriteNow(owner.data(), count, issuedOpen);
         done.TrySetResult();
       } catch (...) {
         done.TrySetException(std::current_exception());
@@ -105,8 +106,11 @@ struct TcpConnection::State {
     return done.Task();
   }
 
-  void WriteNow(const std::uint8_t* data, int count) {
-    if (!connected.load() && count > 0) throw SocketError(TKCP::NotConnected);
+  // A write issued while the connection was open still leaves after a local
+  // close (disposed); one issued later, or after the peer went, fails.
+  void WriteNow(const std::uint8_t* data, int count, bool issuedOpen) {
+    const bool flushing = issuedOpen && disposed.load();
+    if (!connected.load() && !flushing && count > 0) throw SocketError(TKCP::NotConnected);
     std::size_t sent = 0;
     while (sent < static_cast<std::size_t>(count)) {
       ssize_t n = ::send(fd.get(), data + sent, static_cast<std::size_t>(count) - sent, MSG_NOSIGNAL);
@@ -240,8 +244,11 @@ Task<void> TcpConnection::CloseAsync() {
   s->_receiveOpen = false;
   s->_sendOpen = false;
   s->disposed = true;
+  // Writes issued before the close still leave: the socket is shut on the
+  // writer, after them (at once when the writer has stopped); sends made from
+  // now on fail.
   s->connected = false;
-  s->Shutdown();
+  if (!s->writer.Post([raw = s.get()] { raw->Shutdown(); })) s->Shutdown();
   co_await s->_readingSingal;
 }
 

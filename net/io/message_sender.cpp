@@ -24,12 +24,20 @@ void MessageSender::_sendMessageBuilder(std::span<std::uint8_t> block, void* sta
 }
 
 Task<void> MessageSender::SendAsyncV2(std::shared_ptr<MessageSender> self, session::TMessage& message) {
-  if (self->_disposed) throw TKCP::ObjectDisposedError("MessageSender");
-  const std::int32_t size = message.byteLength() + static_cast<std::int32_t>(session::kFramePrefixLength);
-  // The transport fills its block before this call returns; the message is not read after it.
-  Task<void> send = self->_client->SendAsync(TKCP::MemoryFiller(size, &_sendMessageBuilder, &message));
-  co_await send;
-  self->_totalSendBytes.fetch_add(static_cast<std::uint32_t>(size));
+  try {
+    if (self->_disposed) throw TKCP::ObjectDisposedError("MessageSender");
+    const std::int32_t size = message.byteLength() + static_cast<std::int32_t>(session::kFramePrefixLength);
+    // The transport fills its block before this call returns; the message is not read after it.
+    Task<void> send = self->_client->SendAsync(TKCP::MemoryFiller(size, &_sendMessageBuilder, &message));
+    // A plain completion callback rather than an awaiting frame: a send whose
+    // completion never comes back leaves nothing behind.
+    send.State()->OnCompleted([self, size, state = send.State().get()] {
+      if (!state->Error()) self->_totalSendBytes.fetch_add(static_cast<std::uint32_t>(size));
+    });
+    return send;
+  } catch (...) {
+    return Task<void>::FromException(std::current_exception());
+  }
 }
 
 }  // namespace NetEngine::io

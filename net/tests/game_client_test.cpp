@@ -12,6 +12,8 @@
 #include "core/async/timer.h"
 #include "logging/log4tarn/log_factory.h"
 #include "net/game_client.h"
+#include "net/game_client_debugger.h"
+#include "platform/engine/scenes/scene_manager.h"
 #include "net/net_startup.h"
 #include "net/tarn_thread_runner.h"
 #include "net/tests/net_test_util.h"
@@ -608,6 +610,16 @@ TEST_F(ClientTest, ScriptTypes) {
   ASSERT_NE(runner, nullptr);
   for (const char* name : {"RemoveTasks", "pauseTask", "resumeTask", "Run"}) EXPECT_FALSE(runner->FindMethods(name).empty()) << name;
   EXPECT_THROW(GameClient::active(), engine::NotImplementedError);
+  EXPECT_NE(engine::TypeRegistry::Find("GameClientDebugger"), nullptr);
+}
+
+TEST_F(ClientTest, DebuggerSurvivesSceneLoads) {
+  auto* object = engine::SceneObject::Create("Debugger");
+  object->AddComponent<GameClientDebugger>();
+  Tick();
+  engine::SceneManager::LoadScene("Other");
+  Tick(2);
+  EXPECT_NE(engine::FindObjectOfType<GameClientDebugger>(), nullptr);
 }
 
 }  // namespace
