@@ -141,6 +141,9 @@ Task<void> ChannelMainWorker::ConnectAsync() {
   auto self = shared_from_this();
   self->_disconnecting = false;
   if (self->IsConneted()) throw SocketError(TKCP::IsConnected);
+  // A disconnect of the previous connection still closing is not this one's:
+  // a later Disconnect must start its own.
+  self->_disconnectTask.reset();
   const std::string address = self->getAddress();
   std::shared_ptr<IConnection> connection;
   if (self->_connectionType == ConnectionType::TCP) {
