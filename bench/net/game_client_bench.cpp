@@ -92,7 +92,18 @@ struct World {
     }
     return true;
   }
+  // One request and its reply; records the frame that ran the callback.
+  bool RoundTrip(const Bytes& data) {
+    bool got = false;
+    const int index = client->SendRequest(std::nullopt, &data);
+    client->WaitResponseAsync(index, [&](const Bytes* payload) {
+      got = payload != nullptr;
+      reply_frame = g_frame.load();
+    });
+    return Until([&] { return got; });
+  }
   int pace_us = 0;
+  int reply_frame = 0;
   engine::Engine engine;
   std::unique_ptr<DevServer::GameServer> server;
   std::shared_ptr<GameClient> client;
@@ -107,18 +118,7 @@ void BM_ClientRoundTrip(benchmark::State& state) {
     return;
   }
   Bytes data(64, 7);
-  bool got = false;
-  int gotFrame = 0;
-  GameClient::BytesCallback onReply = [&](const Bytes* payload) {
-    got = payload != nullptr;
-    gotFrame = g_frame.load();
-  };
-  auto once = [&] {
-    got = false;
-    const int index = world.client->SendRequest(std::nullopt, &data);
-    world.client->WaitResponseAsync(index, onReply);
-    return world.Until([&] { return got; });
-  };
+  auto once = [&] { return world.RoundTrip(data); };
   for (int i = 0; i < 200; ++i) once();  // warm the pools
   std::vector<double> us;
   bench::AllocationScope allocs;
@@ -150,23 +150,14 @@ void BM_ReplyFrames(benchmark::State& state) {
   }
   world.pace_us = 2000;
   Bytes data(64, 7);
-  bool got = false;
-  int gotFrame = 0;
-  GameClient::BytesCallback onReply = [&](const Bytes* payload) {
-    got = payload != nullptr;
-    gotFrame = g_frame.load();
-  };
   double added = 0;
   int worst = 0;
   for (auto _ : state) {
-    got = false;
-    const int index = world.client->SendRequest(std::nullopt, &data);
-    world.client->WaitResponseAsync(index, onReply);
-    if (!world.Until([&] { return got; })) {
+    if (!world.RoundTrip(data)) {
       state.SkipWithError("no reply");
       return;
     }
-    const int frames = gotFrame - g_written_frame.load() - 1;
+    const int frames = world.reply_frame - g_written_frame.load() - 1;
     added += frames;
     worst = std::max(worst, frames);
   }
