@@ -31,8 +31,8 @@ Task<void> MessageSender::SendAsyncV2(std::shared_ptr<MessageSender> self, sessi
     Task<void> send = self->_client->SendAsync(TKCP::MemoryFiller(size, &_sendMessageBuilder, &message));
     // A plain completion callback rather than an awaiting frame: a send whose
     // completion never comes back leaves nothing behind.
-    send.State()->OnCompleted([self, size, state = send.State().get()] {
-      if (!state->Error()) self->_totalSendBytes.fetch_add(static_cast<std::uint32_t>(size));
+    send.State()->OnCompleted([counter = self->_totalSendBytes, size, state = send.State().get()] {
+      if (!state->Error()) counter->fetch_add(static_cast<std::uint32_t>(size));
     });
     return send;
   } catch (...) {

@@ -32,7 +32,7 @@ class MessageSender : public std::enable_shared_from_this<MessageSender> {
   void Dispose() { _disposed = true; }
   bool isDisposed() const { return _disposed; }
   // Bytes handed to the transport, length prefixes included (wrapping).
-  std::int32_t totalSendBytes() const { return static_cast<std::int32_t>(_totalSendBytes.load()); }
+  std::int32_t totalSendBytes() const { return static_cast<std::int32_t>(_totalSendBytes->load()); }
   // The index the next request gets.
   std::int32_t nextIndex() const { return static_cast<std::int32_t>(_msgIndex); }
 
@@ -44,7 +44,9 @@ class MessageSender : public std::enable_shared_from_this<MessageSender> {
   std::uint32_t _msgIndex = 0;
   bool _disposed = false;
   std::int32_t _uid = 0;
-  std::atomic<std::uint32_t> _totalSendBytes{0};
+  // Shared with the completion callbacks of the sends in flight, which run on
+  // the transport's threads and must not keep the sender (or its transport) alive.
+  std::shared_ptr<std::atomic<std::uint32_t>> _totalSendBytes = std::make_shared<std::atomic<std::uint32_t>>(0);
 };
 
 }  // namespace NetEngine::io
