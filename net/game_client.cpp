@@ -217,14 +217,40 @@ void GameClient::OnPublish(const std::shared_ptr<session::Publish>&) {
   throw engine::NotImplementedError("Unimplemented function");
 }
 
-Task<void> GameClient::AwaitReply(std::shared_ptr<GameClient> self, std::int32_t index,
-                                  std::shared_ptr<session::TMessage>& reply) {
+Task<void> GameClient::RequestReply(std::shared_ptr<GameClient> self, session::TMessage& message,
+                                    std::shared_ptr<session::TMessage>& reply, std::exception_ptr& sendError) {
   ChannelMainWorker& channel = *self->_session;
+  Task<void> send;
   try {
-    Task<std::shared_ptr<session::TMessage>> wait = channel.WaitResponseAsync(index);
+    send = channel.SendRequestAsync(message);
+  } catch (...) {
+    sendError = std::current_exception();
+    co_return;
+  }
+  // The index is stamped once the send is issued: the waiter is registered
+  // now, so a reply that overtakes the send's completion is not lost.
+  const std::int32_t index = message.msgIdx;
+  std::optional<Task<std::shared_ptr<session::TMessage>>> wait;
+  std::exception_ptr waitError;
+  try {
+    wait = channel.WaitResponseAsync(index);
+  } catch (...) {
+    waitError = std::current_exception();
+  }
+  try {
+    co_await send;
+  } catch (...) {
+    sendError = std::current_exception();
+  }
+  if (sendError) {
+    channel.Cancel(index);
+    co_return;
+  }
+  try {
+    if (waitError) std::rethrow_exception(waitError);
     channel.AssertConnected();
     channel.TimeoutAfterSeconds(index, RequesTimeOutSeconds);
-    reply = co_await wait;
+    reply = co_await *wait;
   } catch (const engine::OperationCanceledError&) {
     reply = nullptr;  // cancelled: no reply, quietly
   } catch (...) {
@@ -241,19 +267,14 @@ Task<void> GameClient::LogonFlow(std::shared_ptr<GameClient> self, std::optional
   session::LogonRequest request;
   request.payload(std::move(data));
   ChannelMainWorker& channel = *self->_session;
-  bool sent = false;
-  try {
-    co_await channel.SendRequestAsync(request);
-    sent = true;
-  } catch (...) {
-    engine::Debug::LogException(std::current_exception());
-  }
-  if (!sent) {
+  std::shared_ptr<session::TMessage> reply;
+  std::exception_ptr sendError;
+  co_await RequestReply(self, request, reply, sendError);
+  if (sendError) {
+    engine::Debug::LogException(sendError);
     if (callback) callback(nullptr);
     co_return;
   }
-  std::shared_ptr<session::TMessage> reply;
-  co_await AwaitReply(self, request.msgIdx, reply);
   auto* logonReply = dynamic_cast<session::LogonReply*>(reply.get());
   if (logonReply) {
     self->_userID = logonReply->userId;
@@ -386,19 +407,21 @@ void GameClient::Resume() { TarnThreadRunner::Instance()->resumeTask(); }
 void GameClient::Ping() { VK::Async::Forget(PingFlow(Self())); }
 
 Task<void> GameClient::PingFlow(std::shared_ptr<GameClient> self) {
-  ChannelMainWorker& channel = *self->_session;
   session::Ping ping;
   ping.sequence = static_cast<std::int32_t>(self->_pingSequence);
   self->_pingSequence += 1u;
   ping.timestamp = NetEngine::BinUtils::UnixTimeNow();
-  try {
-    co_await channel.SendRequestAsync(ping);
-  } catch (const engine::OperationCanceledError& e) {
-    engine::Debug::Log("cancel ping async operation " + engine::DescribeError(e));
-    co_return;
-  }
   std::shared_ptr<session::TMessage> reply;
-  co_await AwaitReply(self, ping.msgIdx, reply);
+  std::exception_ptr sendError;
+  co_await RequestReply(self, ping, reply, sendError);
+  if (sendError) {
+    try {
+      std::rethrow_exception(sendError);
+    } catch (const engine::OperationCanceledError& e) {
+      engine::Debug::Log("cancel ping async operation " + engine::DescribeError(e));
+      co_return;
+    }
+  }
   auto* pong = dynamic_cast<session::Pong*>(reply.get());
   const float latency = pong ? LatencyOf(NetEngine::BinUtils::UnixTimeNow(), pong->timestamp)
                              : static_cast<float>(RequesTimeOutSeconds);

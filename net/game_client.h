@@ -129,10 +129,12 @@ class GameClient : public engine::HostObject {
   static VK::Async::Task<void> WaitFlow(std::shared_ptr<GameClient> self, std::int32_t msgIndex,
                                         std::int32_t timeoutSeconds, BytesErrorCallback callback);
   static VK::Async::Task<void> PingFlow(std::shared_ptr<GameClient> self);
-  // Waits for the reply of a log-on or ping with the default time-out into
-  // `reply` (the caller awaits at once); none on any error.
-  static VK::Async::Task<void> AwaitReply(std::shared_ptr<GameClient> self, std::int32_t index,
-                                          std::shared_ptr<NetEngine::session::TMessage>& reply);
+  // Sends a log-on or ping and waits for its reply with the default time-out
+  // into `reply` (none on a wait error); a failed send lands in `sendError`.
+  // The caller awaits at once (the references point into its frame).
+  static VK::Async::Task<void> RequestReply(std::shared_ptr<GameClient> self, NetEngine::session::TMessage& message,
+                                            std::shared_ptr<NetEngine::session::TMessage>& reply,
+                                            std::exception_ptr& sendError);
   static VK::Async::Task<void> ShutDownFlow(std::shared_ptr<GameClient> self, TextCallback callback);
   static void AddConnected(const std::shared_ptr<GameClient>& client);
   static void RemoveConnected(const GameClient* client);

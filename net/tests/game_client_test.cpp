@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,23 +75,22 @@ class ClientFixture : public net_test::NetFixture {
     clients_.push_back(c);
     return c;
   }
+  // Callback state lives on the heap: a late callback never writes into a finished frame.
   void Connect(const ClientPtr& c) {
-    std::optional<bool> ok;
-    Text error;
-    c->Connect([&](bool success, const Text& e) {
-      ok = success;
-      error = e;
-    });
-    ASSERT_TRUE(Until([&] { return ok.has_value(); })) << "connect did not finish";
-    ASSERT_TRUE(*ok) << error.value_or("");
+    auto done = std::make_shared<std::pair<std::optional<bool>, Text>>();
+    c->Connect([done](bool success, const Text& e) { *done = {success, e}; });
+    ASSERT_TRUE(Until([&] { return done->first.has_value(); })) << "connect did not finish";
+    ASSERT_TRUE(*done->first) << done->second.value_or("");
   }
   std::string Logon(const ClientPtr& c, const std::string& data = "me") {
     Bytes bytes = B(data);
-    std::optional<std::string> got;
-    c->Logon(&bytes, [&](const Bytes* reply) { got = S(reply); });
-    EXPECT_TRUE(Until([&] { return got.has_value(); }));
-    return got.value_or("<timeout>");
+    auto got = std::make_shared<std::optional<std::string>>();
+    c->Logon(&bytes, [got](const Bytes* reply) { *got = S(reply); });
+    EXPECT_TRUE(Until([&] { return got->has_value(); }));
+    return got->value_or("<timeout>");
   }
+  // Replies live as long as the fixture, past the clients' shut-down.
+  Reply& NewReply() { return replies_.emplace_back(); }
   ClientPtr Ready(ConnectionType type) {
     ClientPtr c = MakeClient(type);
     Connect(c);
@@ -120,6 +120,7 @@ class ClientFixture : public net_test::NetFixture {
   std::unique_ptr<DevServer::GameServer> server_;
   VK::Async::ManualTimer timer_;
   std::vector<ClientPtr> clients_;
+  std::deque<Reply> replies_;
 };
 
 class BothTransports : public ClientFixture, public ::testing::WithParamInterface<ConnectionType> {};
@@ -136,7 +137,7 @@ TEST_P(BothTransports, LogonRequestsAndIndexesFromZero) {
   Bytes hello = B("hello");
   const int first = c->SendRequest(std::string("op"), &hello);
   EXPECT_EQ(first, 1);  // the log-on took index 0
-  Reply reply;
+  Reply& reply = NewReply();
   Wait(c, first, 8, reply);
   ASSERT_TRUE(Until([&] { return reply.called; }));
   EXPECT_EQ(reply.payload, "hello");
@@ -267,7 +268,8 @@ TEST_F(ClientTest, TimeOutsOfZeroAndNegativeBecomeOneSecond) {
   ClientPtr c = Ready(ConnectionType::TCP);
   Silence();
   Bytes data = B("d");
-  Reply zero, negative;
+  Reply& zero = NewReply();
+  Reply& negative = NewReply();
   Wait(c, c->SendRequest(std::nullopt, &data), 0, zero);
   Wait(c, c->SendRequest(std::nullopt, &data), -5, negative);
   Advance(999);
@@ -286,14 +288,14 @@ TEST_F(ClientTest, LateReplyAfterItsTimeOutIsDropped) {
   late.lateReplyMs = 150;
   server_->SetFaults(late);
   Bytes data = B("d");
-  Reply reply;
+  Reply& reply = NewReply();
   const int index = c->SendRequest(std::nullopt, &data);
   Wait(c, index, 1, reply);
   Advance(1000);
   ASSERT_TRUE(reply.called);
   EXPECT_EQ(reply.payload, "<none>");
   // The reply arrives later and is dropped; the callback ran once.
-  Reply next;
+  Reply& next = NewReply();
   Wait(c, c->SendRequest(std::nullopt, &data), 8, next);
   ASSERT_TRUE(Until([&] { return next.called; }));
   EXPECT_EQ(next.payload, "d");
@@ -306,7 +308,8 @@ TEST_F(ClientTest, DuplicateWaitFailsAtOnceAndItsTimeOutStillRuns) {
   Silence();
   Bytes data = B("d");
   const int index = c->SendRequest(std::nullopt, &data);
-  Reply first, second;
+  Reply& first = NewReply();
+  Reply& second = NewReply();
   Wait(c, index, 30, first);
   Wait(c, index, 1, second);
   EXPECT_TRUE(second.called);
@@ -326,7 +329,7 @@ TEST_F(ClientTest, CancelAndWaitWithoutConnection) {
   Silence();
   Bytes data = B("d");
   const int index = c->SendRequest(std::nullopt, &data);
-  Reply cancelled;
+  Reply& cancelled = NewReply();
   Wait(c, index, 8, cancelled);
   EXPECT_TRUE(c->IsPending(index));
   EXPECT_TRUE(c->Cancel(index));
@@ -339,7 +342,8 @@ TEST_F(ClientTest, CancelAndWaitWithoutConnection) {
   c->RegConnectionBroken([&] { ++broken; });
   server_->CloseAll();
   ASSERT_TRUE(Until([&] { return !c->isConnected(); }));
-  Reply lost, lostAgain;
+  Reply& lost = NewReply();
+  Reply& lostAgain = NewReply();
   Wait(c, 99, 8, lost);
   Wait(c, 100, 8, lostAgain);
   EXPECT_EQ(lost.payload, "<none>");
@@ -354,7 +358,7 @@ TEST_F(ClientTest, StaleTimeOutNeverCompletesANewerConnectionsRequest) {
   ClientPtr c = Ready(ConnectionType::TCP);
   Silence();
   Bytes data = B("d");
-  Reply old;
+  Reply& old = NewReply();
   const int index = c->SendRequest(std::nullopt, &data);
   Wait(c, index, 2, old);
   c->ShutDown();  // cancels the wait; its time-out stays scheduled
@@ -364,7 +368,7 @@ TEST_F(ClientTest, StaleTimeOutNeverCompletesANewerConnectionsRequest) {
   ASSERT_EQ(index, 1);
   ASSERT_EQ(c->SendRequest(std::nullopt, &data), 0);
   ASSERT_EQ(c->SendRequest(std::nullopt, &data), index);
-  Reply fresh;
+  Reply& fresh = NewReply();
   Wait(c, index, 30, fresh);
   Advance(2000);  // the old connection's time-out falls due
   EXPECT_FALSE(fresh.called);
@@ -378,7 +382,7 @@ TEST_F(ClientTest, RequestWithoutBytesGetsAnIndexAndSendsNothing) {
   ClientPtr c = Ready(ConnectionType::TCP);
   const int index = c->SendRequest(std::string("op"), nullptr);
   EXPECT_EQ(index, 1);
-  Reply reply;
+  Reply& reply = NewReply();
   Wait(c, index, 1, reply);
   Tick(3);
   Advance(1000);
@@ -462,7 +466,8 @@ TEST_F(ClientTest, DisconnectTwiceSharesOneTask) {
   ClientPtr c = Ready(ConnectionType::TCP);
   Silence();
   Bytes data = B("d");
-  Reply a, b;
+  Reply& a = NewReply();
+  Reply& b = NewReply();
   const int ia = c->SendRequest(std::nullopt, &data);
   const int ib = c->SendRequest(std::nullopt, &data);
   Wait(c, ia, 8, a);
@@ -517,7 +522,7 @@ TEST_P(FaultTest, OneRequest) {
   c->RegConnectionBroken([&] { ++broken; });
   server_->SetFaults(GetParam().faults);
   Bytes data = B("payload");
-  Reply reply;
+  Reply& reply = NewReply();
   Wait(c, c->SendRequest(std::nullopt, &data), 1, reply);
   if (GetParam().answered) {
     ASSERT_TRUE(Until([&] { return reply.called; }));
@@ -546,10 +551,10 @@ TEST_F(ClientTest, ManyFramesInOneWrite) {
   batch.batch = 3;
   server_->SetFaults(batch);
   Bytes data = B("r");
-  std::vector<Reply> replies(3);
-  for (auto& r : replies) Wait(c, c->SendRequest(std::nullopt, &data), 8, r);
-  ASSERT_TRUE(Until([&] { return replies[2].called; }));
-  for (auto& r : replies) EXPECT_EQ(r.payload, "r");
+  std::vector<Reply*> replies{&NewReply(), &NewReply(), &NewReply()};
+  for (auto* r : replies) Wait(c, c->SendRequest(std::nullopt, &data), 8, *r);
+  ASSERT_TRUE(Until([&] { return replies[2]->called; }));
+  for (auto* r : replies) EXPECT_EQ(r->payload, "r");
   int pushes = 0;
   c->RegServerPushListener([&](const Text&, const Bytes*) { ++pushes; });
   server_->PushRequests(50, B("p"));
@@ -563,7 +568,7 @@ TEST_F(ClientTest, CloseOnRequestLeavesTheWaitToItsTimeOut) {
   close.closeOnRequest = true;
   server_->SetFaults(close);
   Bytes data = B("d");
-  Reply reply;
+  Reply& reply = NewReply();
   Wait(c, c->SendRequest(std::nullopt, &data), 1, reply);
   ASSERT_TRUE(Until([&] { return !c->isConnected(); }));
   Advance(1000);
