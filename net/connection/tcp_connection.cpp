@@ -38,6 +38,8 @@ struct TcpConnection::State {
   std::vector<std::uint8_t> rx = std::vector<std::uint8_t>(kReadAhead);
   int rxBegin = 0;
   int rxEnd = 0;
+  // Writes handed to the writer and not yet done.
+  std::atomic<int> pendingWrites{0};
 
   // Moves up to `count` buffered bytes to `into`; returns how many.
   int TakeBuffered(std::uint8_t* into, int count) {
@@ -90,16 +92,24 @@ struct TcpConnection::State {
     TaskCompletionSource<void> done;
     auto* raw = block.Release();
     const bool issuedOpen = _sendOpen;  // main thread
+    pendingWrites.fetch_add(1);
     bool posted = writer.Post([this, raw, count, done, issuedOpen] {
       kcp::BufferOwner owner(raw);
+      std::exception_ptr failure;
       try {
         WriteNow(owner.data(), count, issuedOpen);
-        done.TrySetResult();
       } catch (...) {
-        done.TrySetException(std::current_exception());
+        failure = std::current_exception();
+      }
+      pendingWrites.fetch_sub(1);
+      if (failure) {
+        done.TrySetException(failure);
+      } else {
+        done.TrySetResult();
       }
     });
     if (!posted) {
+      pendingWrites.fetch_sub(1);
       kcp::BufferOwner dropped(raw);
       done.TrySetException(std::make_exception_ptr(SocketError(TKCP::NotConnected)));
     }
@@ -244,11 +254,23 @@ Task<void> TcpConnection::CloseAsync() {
   s->_receiveOpen = false;
   s->_sendOpen = false;
   s->disposed = true;
-  // Writes issued before the close still leave: the socket is shut on the
-  // writer, after them (at once when the writer has stopped); sends made from
-  // now on fail.
+  // Writes issued before the close still leave: with writes in flight the
+  // socket is shut on the writer, after them, and the close waits for that;
+  // otherwise it is shut at once. Sends made from now on fail.
   s->connected = false;
-  if (!s->writer.Post([raw = s.get()] { raw->Shutdown(); })) s->Shutdown();
+  if (s->pendingWrites.load() == 0) {
+    s->Shutdown();
+  } else {
+    TaskCompletionSource<void> flushed;
+    if (s->writer.Post([raw = s.get(), flushed] {
+          raw->Shutdown();
+          flushed.TrySetResult();
+        })) {
+      co_await flushed.Task();
+    } else {
+      s->Shutdown();
+    }
+  }
   co_await s->_readingSingal;
 }
 
