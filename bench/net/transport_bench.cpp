@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/net/quiet_logger.h"
 #include "bench/support/alloc_counter.h"
 #include "core/async/timer.h"
 #include "net/connection/tcp_connection.h"
@@ -33,19 +34,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keeps the TKCP module quiet: only errors would be written.
-class QuietLogger : public TKCP::ILogger {
- public:
-  bool isLogEnable() const override { return false; }
-  void LogFormat(std::string_view, std::span<const engine::Value>) override {}
-  void Log(std::string_view) override {}
-  void ErrorFormat(std::string_view, std::span<const engine::Value>) override {}
-};
-
 struct MainThread {
   MainThread() {
     engine::SyncContext::SetCurrent(&context);
-    TKCP::LoggerUtil::setDefaultLogger(std::make_shared<QuietLogger>());
+    TKCP::LoggerUtil::setDefaultLogger(std::make_shared<bench::QuietLogger>());
   }
   ~MainThread() { engine::SyncContext::SetCurrent(nullptr); }
   template <class T>

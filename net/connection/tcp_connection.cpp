@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
+#include <algorithm>
 
 #include "net/socket/posix_socket.h"
 #include "net/socket/serial_worker.h"
@@ -29,6 +31,26 @@ struct TcpConnection::State {
   int connect_timeout_ms = kDefaultConnectTimeoutMs;
   Sockets::SerialWorker reader;
   Sockets::SerialWorker writer;
+  // Read-ahead: one socket read takes whatever has arrived (up to the buffer),
+  // and later exact-count reads are served from it without a thread hop, so a
+  // burst of frames in one segment is read within one main-thread turn.
+  static constexpr int kReadAhead = 64 * 1024;
+  std::vector<std::uint8_t> rx = std::vector<std::uint8_t>(kReadAhead);
+  int rxBegin = 0;
+  int rxEnd = 0;
+  // Writes handed to the writer and not yet done.
+  std::atomic<int> pendingWrites{0};
+
+  // Moves up to `count` buffered bytes to `into`; returns how many.
+  int TakeBuffered(std::uint8_t* into, int count) {
+    const int n = std::min(count, rxEnd - rxBegin);
+    if (n > 0) {
+      std::memcpy(into, rx.data() + rxBegin, static_cast<std::size_t>(n));
+      rxBegin += n;
+      if (rxBegin == rxEnd) rxBegin = rxEnd = 0;
+    }
+    return n;
+  }
 
   State() { _readingSingal.SetResult(true); }
   ~State() {
@@ -69,24 +91,36 @@ struct TcpConnection::State {
   Task<void> WriteAll(kcp::BufferOwner block, int count) {
     TaskCompletionSource<void> done;
     auto* raw = block.Release();
-    bool posted = writer.Post([this, raw, count, done] {
+    const bool issuedOpen = _sendOpen;  // main thread
+    pendingWrites.fetch_add(1);
+    bool posted = writer.Post([this, raw, count, done, issuedOpen] {
       kcp::BufferOwner owner(raw);
+      std::exception_ptr failure;
       try {
-        WriteNow(owner.data(), count);
-        done.TrySetResult();
+        WriteNow(owner.data(), count, issuedOpen);
       } catch (...) {
-        done.TrySetException(std::current_exception());
+        failure = std::current_exception();
+      }
+      pendingWrites.fetch_sub(1);
+      if (failure) {
+        done.TrySetException(failure);
+      } else {
+        done.TrySetResult();
       }
     });
     if (!posted) {
+      pendingWrites.fetch_sub(1);
       kcp::BufferOwner dropped(raw);
       done.TrySetException(std::make_exception_ptr(SocketError(TKCP::NotConnected)));
     }
     return done.Task();
   }
 
-  void WriteNow(const std::uint8_t* data, int count) {
-    if (!connected.load() && count > 0) throw SocketError(TKCP::NotConnected);
+  // A write issued while the connection was open still leaves after a local
+  // close (disposed); one issued later, or after the peer went, fails.
+  void WriteNow(const std::uint8_t* data, int count, bool issuedOpen) {
+    const bool flushing = issuedOpen && disposed.load();
+    if (!connected.load() && !flushing && count > 0) throw SocketError(TKCP::NotConnected);
     std::size_t sent = 0;
     while (sent < static_cast<std::size_t>(count)) {
       ssize_t n = ::send(fd.get(), data + sent, static_cast<std::size_t>(count) - sent, MSG_NOSIGNAL);
@@ -155,11 +189,21 @@ Task<kcp::IMemoryOwner*> TcpConnection::ReadAsync(int count) {
     }
   } done{s.get()};
   kcp::BufferOwner block = TKCP::BytePool::Shared().Rent(count);
-  int readCount = 0;
+  int readCount = s->TakeBuffered(block.data(), count);
   while (readCount < count) {
-    int n = co_await s->ReadSome(block.data() + readCount, count - readCount);
+    const int want = count - readCount;
+    if (want >= State::kReadAhead) {
+      // A large body goes straight into its block.
+      int n = co_await s->ReadSome(block.data() + readCount, want);
+      if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
+      readCount += n;
+      continue;
+    }
+    int n = co_await s->ReadSome(s->rx.data(), State::kReadAhead);
     if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
-    readCount += n;
+    s->rxBegin = 0;
+    s->rxEnd = n;
+    readCount += s->TakeBuffered(block.data() + readCount, want);
   }
   co_return block.Release();
 }
@@ -210,8 +254,23 @@ Task<void> TcpConnection::CloseAsync() {
   s->_receiveOpen = false;
   s->_sendOpen = false;
   s->disposed = true;
+  // Writes issued before the close still leave: with writes in flight the
+  // socket is shut on the writer, after them, and the close waits for that;
+  // otherwise it is shut at once. Sends made from now on fail.
   s->connected = false;
-  s->Shutdown();
+  if (s->pendingWrites.load() == 0) {
+    s->Shutdown();
+  } else {
+    TaskCompletionSource<void> flushed;
+    if (s->writer.Post([raw = s.get(), flushed] {
+          raw->Shutdown();
+          flushed.TrySetResult();
+        })) {
+      co_await flushed.Task();
+    } else {
+      s->Shutdown();
+    }
+  }
   co_await s->_readingSingal;
 }
 

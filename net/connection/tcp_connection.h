@@ -3,7 +3,9 @@
 // socket calls run on two threads of the connection: one read at a time on the
 // reader, writes on the writer in issue order, one in flight, each frame
 // written whole, so concurrent sends never interleave their bytes.
-// Continuations of awaits started on the main thread resume there.
+// Continuations of awaits started on the main thread resume there. Reads take
+// whatever has arrived into a read-ahead buffer and serve the following
+// exact-count reads from it at once, without another trip to the reader.
 //
 // One connection per object: created, connected once, read and written, closed.
 // Use it from the main thread.

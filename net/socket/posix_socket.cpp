@@ -48,6 +48,28 @@ std::uint32_t ResolveIPv4(const std::string& host) {
   return ip;
 }
 
+std::vector<std::string> ResolveAllIPv4(const std::string& host) {
+  in_addr addr{};
+  if (::inet_pton(AF_INET, host.c_str(), &addr) == 1) return {host};
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* result = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || !result)
+    throw SocketError(11001, "No such host is known.");
+  std::vector<std::string> out;
+  for (addrinfo* a = result; a; a = a->ai_next) {
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr, text, sizeof text);
+    std::string one(text);
+    bool seen = false;
+    for (auto& o : out) seen = seen || o == one;
+    if (!seen) out.push_back(std::move(one));
+  }
+  ::freeaddrinfo(result);
+  return out;
+}
+
 Fd MakeTcpSocket() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) ThrowErrno(errno);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace NetEngine::Sockets {
 
@@ -38,6 +39,10 @@ class Fd {
 
 // IPv4 address of a host name or dotted text; throws SocketError when unknown.
 std::uint32_t ResolveIPv4(const std::string& host);
+
+// Every IPv4 address of a host (dotted text, in resolver order, no repeats); a
+// dotted text stands for itself. Throws SocketError 11001 when the host is unknown.
+std::vector<std::string> ResolveAllIPv4(const std::string& host);
 
 Fd MakeTcpSocket();
 Fd MakeUdpSocket();

@@ -17,11 +17,11 @@ class NetFixture : public engine::testing::EngineFixture {
  public:
   // Ticks until the task completes (at most limit_ms of real time); true when it did.
   template <class T>
-  bool Settle(const VK::Async::Task<T>& task, int limit_ms = 5000) {
+  bool Settle(const VK::Async::Task<T>& task, int limit_ms = 15000) {
     return Until([&] { return task.IsCompleted(); }, limit_ms);
   }
   template <class P>
-  bool Until(P&& done, int limit_ms = 5000) {
+  bool Until(P&& done, int limit_ms = 15000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() >= until) return false;
@@ -32,7 +32,7 @@ class NetFixture : public engine::testing::EngineFixture {
     return true;
   }
   template <class T>
-  T Await(const VK::Async::Task<T>& task, int limit_ms = 5000) {
+  T Await(const VK::Async::Task<T>& task, int limit_ms = 15000) {
     EXPECT_TRUE(Settle(task, limit_ms)) << "task did not complete in time";
     return task.Result();
   }

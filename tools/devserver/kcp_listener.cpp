@@ -90,6 +90,23 @@ void KcpListener::SetSwitches(const FaultSwitches& faults) {
   gate_.SetSwitches(out);
 }
 
+std::uint64_t KcpListener::Session::Key() const { return DevServer::Key(peer_); }
+
+bool KcpListener::WithSession(std::uint64_t key, const std::function<void(Session&)>& fn) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(key);
+  if (it == sessions_.end() || it->second->closed_) return false;
+  fn(*it->second);
+  return true;
+}
+
+void KcpListener::ForEachSession(const std::function<void(Session&)>& fn) {
+  std::lock_guard lock(mutex_);
+  for (auto& [key, session] : sessions_) {
+    if (!session->closed_) fn(*session);
+  }
+}
+
 int KcpListener::SessionCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(sessions_.size());

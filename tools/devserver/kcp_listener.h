@@ -56,6 +56,11 @@ class KcpListener {
   static void Answer(Session& session, std::span<const std::uint8_t> message);
 
   int SessionCount() const;
+  // Runs fn on the session of a client address key under the server's lock
+  // (from any thread but the server's own); false when there is no such session.
+  bool WithSession(std::uint64_t key, const std::function<void(Session&)>& fn);
+  // Runs fn on every session under the server's lock (not from the server thread).
+  void ForEachSession(const std::function<void(Session&)>& fn);
   // Control bytes received so far, by value.
   std::uint64_t Received(std::uint8_t control) const { return received_[control].load(); }
   // Waits (at most timeout_ms) until `control` was received `count` times.
@@ -92,6 +97,8 @@ class KcpListener::Session final : public kcp::IKcpCallback {
   void SendData(std::span<const std::uint8_t> payload);
   // Drops this session after the current message.
   void Close() { closed_ = true; }
+  // The key of the client's address (stable for the session's life).
+  std::uint64_t Key() const;
 
   kcp::BufferOwner RentBuffer(int length) override;
   void Output(kcp::BufferOwner buffer, int avalidLength) override;
