@@ -30,8 +30,9 @@ fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	@set -e; for f in $$(find build/fuzz -name 'fuzz_*' -type f -executable); do \
-	  echo "== $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f); \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/$$(basename $$f); done
+	  echo "== $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f) build/fuzz/crashes/$$(basename $$f); \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build/fuzz/crashes/$$(basename $$f)/ \
+	    build/fuzz/corpus/$$(basename $$f); done
 
 clean:
 	rm -rf build

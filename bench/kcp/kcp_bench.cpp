@@ -8,6 +8,9 @@
 //
 // Bulk: a lossless link without delay; payload MB/s of CPU time, CPU time per
 // data segment and heap allocations per data segment once the pools are warm.
+//
+// IdleUpdate: Update called again before the next flush is due, as an update
+// thread polling faster than the interval does: the cost of doing nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +50,7 @@ void Configure(Kcp& k, const Mode& m) {
 
 void BM_EchoRtt(benchmark::State& state, Mode mode) {
   constexpr int kEchoes = 1000;
-  double avg = 0, worst = 0, sim_seconds = 0;
+  double avg = 0, worst = 0, sim_seconds = 0, datagrams = 0, bytes = 0;
   for (auto _ : state) {
     PairConfig cfg;
     cfg.a_to_b = cfg.b_to_a = LinkConfig{state.range(0) / 1000.0, 0, 30, 62, state.range(1) != 0};
@@ -84,10 +87,16 @@ void BM_EchoRtt(benchmark::State& state, Mode mode) {
     avg = static_cast<double>(sum) / kEchoes;
     worst = static_cast<double>(max);
     sim_seconds = (p.now() - start) / 1000.0;
+    const auto ab = p.a_to_b().Counters(), ba = p.b_to_a().Counters();
+    datagrams = static_cast<double>(ab.sent + ba.sent);
+    bytes = static_cast<double>(ab.bytes + ba.bytes);
   }
   state.counters["avg_rtt_ms"] = avg;
   state.counters["max_rtt_ms"] = worst;
   state.counters["sim_s"] = sim_seconds;
+  // What both ends put on the link, resends and acknowledgements included.
+  state.counters["datagrams"] = datagrams;
+  state.counters["link_bytes"] = bytes;
 }
 BENCHMARK_CAPTURE(BM_EchoRtt, system, kSystem)->ArgNames({"loss_permille", "in_order"})->Args({100, 0})->Args({50, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EchoRtt, default, kDefault)->ArgNames({"loss_permille", "in_order"})->Args({100, 0})->Args({50, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -132,5 +141,18 @@ void BM_Bulk(benchmark::State& state) {
   state.counters["allocs_per_segment"] = segments ? static_cast<double>(allocs) / static_cast<double>(segments) : 0;
 }
 BENCHMARK(BM_Bulk)->Arg(1376)->Arg(8192)->Arg(64);
+
+void BM_IdleUpdate(benchmark::State& state) {
+  SimPair p;
+  Kcp& k = p.a();
+  k.Update(1000);  // the next flush is due at 1000 + interval
+  std::uint32_t now = 1000;
+  for (auto _ : state) {
+    k.Update(now);
+    now ^= 1;  // stays before the next flush
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_IdleUpdate);
 
 }  // namespace

@@ -66,15 +66,22 @@ void Configure() {
         "file": {"type": "FileAppender", "configs": {"fileName": "bench/app.log", "rollType": "Size",
           "maxFileSize": 104857600, "maxBackups": 1,
           "layout": {"type": "pattern", "pattern": "[%d{yyyy-MM-dd HH:mm:ss}] [%p] %c - %m"}}},
+        "filems": {"type": "FileAppender", "configs": {"fileName": "bench/app_ms.log", "rollType": "Size",
+          "maxFileSize": 104857600, "maxBackups": 1,
+          "layout": {"type": "pattern", "pattern": "[%d{yyyy-MM-dd HH:mm:ss.fff}] [%p] %c - %m"}}},
+        "filelayout": {"type": "FileAppender", "configs": {"fileName": "bench/app_layout.log", "rollType": "Size",
+          "maxFileSize": 104857600, "maxBackups": 1, "layout": {"type": "basic-time"}}},
         "console": {"type": "TarnLogAppender"}},
       "catagories": [
         {"name": "Quiet", "level": "Off", "appenders": ["console"]},
-        {"name": "Bench", "level": "All", "appenders": ["file"]}]})");
+        {"name": "Bench", "level": "All", "appenders": ["file"]},
+        {"name": "BenchMs", "level": "All", "appenders": ["filems"]},
+        {"name": "BenchLayout", "level": "All", "appenders": ["filelayout"]}]})");
   });
 }
 
-std::shared_ptr<FileAppender> File() {
-  return std::dynamic_pointer_cast<FileAppender>(AppendersManager::GetAppender("file"));
+std::shared_ptr<FileAppender> File(const char* name) {
+  return std::dynamic_pointer_cast<FileAppender>(AppendersManager::GetAppender(name));
 }
 
 void BM_DisabledCall(benchmark::State& state) {
@@ -113,40 +120,50 @@ void BM_DisabledPerClassLogger(benchmark::State& state) {
 }
 BENCHMARK(BM_DisabledPerClassLogger);
 
-// The same line both ways: "[date] [Info] Bench - message <n>".
-void BM_FileAppenderLines(benchmark::State& state) {
+// The same line both ways: "[date] [Info] Bench - message <n>", with the date
+// to the second, to the millisecond, and as the "basic-time" layout writes it.
+void BM_FileAppenderLines(benchmark::State& state, const char* category, const char* appender) {
   Configure();
-  ULogger* logger = LogFactory::GetLogger("Bench");
+  ULogger* logger = LogFactory::GetLogger(category);
   for (auto _ : state) logger->Info("a formatted message of ordinary length, number 12345");
   if (state.thread_index() == 0) {
     // What the writer still held when the callers stopped (the queue is bounded).
     auto start = std::chrono::steady_clock::now();
-    File()->WaitUntilWritten(std::chrono::milliseconds(60000));
+    File(appender)->WaitUntilWritten(std::chrono::milliseconds(60000));
     state.counters["drain_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FileAppenderLines)->Threads(1)->UseRealTime();
-BENCHMARK(BM_FileAppenderLines)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FileAppenderLines, seconds, "Bench", "file")->Threads(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FileAppenderLines, seconds, "Bench", "file")->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FileAppenderLines, milliseconds, "BenchMs", "filems")->Threads(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FileAppenderLines, milliseconds, "BenchMs", "filems")->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FileAppenderLines, basic_time_layout, "BenchLayout", "filelayout")->Threads(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FileAppenderLines, basic_time_layout, "BenchLayout", "filelayout")->Threads(4)->UseRealTime();
 
-std::shared_ptr<spdlog::logger> SpdLogger() {
-  static std::shared_ptr<spdlog::logger> logger = [] {
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(ScratchDir() + "/bench/peer.log", true);
+// The peer baseline: spdlog's basic file sink with the same lines.
+std::shared_ptr<spdlog::logger> SpdLogger(bool milliseconds) {
+  auto make = [](const char* file, const char* pattern) {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(ScratchDir() + file, true);
     auto l = std::make_shared<spdlog::logger>("Bench", sink);
-    l->set_pattern("[%Y-%m-%d %H:%M:%S] [%l] %n - %v");
+    l->set_pattern(pattern);
     l->set_level(spdlog::level::info);
     return l;
-  }();
-  return logger;
+  };
+  static std::shared_ptr<spdlog::logger> seconds = make("/bench/peer.log", "[%Y-%m-%d %H:%M:%S] [%l] %n - %v");
+  static std::shared_ptr<spdlog::logger> millis = make("/bench/peer_ms.log", "[%Y-%m-%d %H:%M:%S.%e] [%l] %n - %v");
+  return milliseconds ? millis : seconds;
 }
 
-void BM_PeerBasicFileSinkLines(benchmark::State& state) {
-  auto logger = SpdLogger();
+void BM_PeerBasicFileSinkLines(benchmark::State& state, bool milliseconds) {
+  auto logger = SpdLogger(milliseconds);
   for (auto _ : state) logger->info("a formatted message of ordinary length, number 12345");
   if (state.thread_index() == 0) logger->flush();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PeerBasicFileSinkLines)->Threads(1)->UseRealTime();
-BENCHMARK(BM_PeerBasicFileSinkLines)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PeerBasicFileSinkLines, seconds, false)->Threads(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PeerBasicFileSinkLines, seconds, false)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PeerBasicFileSinkLines, milliseconds, true)->Threads(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PeerBasicFileSinkLines, milliseconds, true)->Threads(4)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/engine/app/resources.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/serialization.h"
 
 namespace ContinuousBuilder::Standard {
 
@@ -82,7 +83,7 @@ Json ToJson(const engine::Value& v) {
 }
 
 RuntimePlayerBuildConfigs::JSONSerializeObject ReadDocument(const std::string& text) {
-  Json doc = Json::parse(text, nullptr, false);
+  Json doc = engine::serial::ParseJson(text);
   if (doc.is_discarded()) Malformed("the text is not JSON");
   if (!doc.is_object()) Malformed("the document is not a JSON object");
   RuntimePlayerBuildConfigs::JSONSerializeObject out;

@@ -5,6 +5,7 @@
 #include "boot/data/file_io.h"
 #include "boot/data/text_encoding.h"
 #include "platform/engine/base/errors.h"
+#include "platform/engine/reflection/serialization.h"
 
 namespace UBuilds {
 namespace {
@@ -30,11 +31,11 @@ std::string AssetbundleEncryptManifest::ToJson() const {
                               {"encryptedMD5", item->encryptedMD5}});
   }
   Json doc{{"encryptName", encryptName}, {"items", std::move(items_json)}};
-  return doc.dump();
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::shared_ptr<AssetbundleEncryptManifest> AssetbundleEncryptManifest::FromJson(const std::string& text) {
-  Json doc = Json::parse(text, nullptr, false);
+  Json doc = engine::serial::ParseJson(text);
   if (doc.is_discarded() || !doc.is_object())
     throw engine::FormatError("The encryption record is not a JSON object.");
   auto m = std::make_shared<AssetbundleEncryptManifest>();

@@ -188,6 +188,50 @@ std::string Decode(std::span<const std::uint8_t> bytes, Encoding encoding) {
   return out;
 }
 
+std::vector<std::uint8_t> Encode(std::string_view utf8, Encoding encoding) {
+  const std::string clean =
+      Decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()),
+             Encoding::Utf8);
+  if (encoding == Encoding::Utf8) return std::vector<std::uint8_t>(clean.begin(), clean.end());
+  std::vector<std::uint8_t> out;
+  out.reserve(clean.size() * 2);
+  auto put16 = [&](std::uint32_t u) {
+    const bool be = encoding == Encoding::Utf16BE;
+    out.push_back(static_cast<std::uint8_t>(be ? u >> 8 : u & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(be ? u & 0xFF : u >> 8));
+  };
+  for (size_t i = 0; i < clean.size();) {
+    // `clean` is well-formed UTF-8.
+    const auto b = static_cast<unsigned char>(clean[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    std::uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(clean[i + static_cast<size_t>(k)]) & 0x3F);
+    i += static_cast<size_t>(n);
+    switch (encoding) {
+      case Encoding::Ascii: out.push_back(cp < 0x80 ? static_cast<std::uint8_t>(cp) : '?'); break;
+      case Encoding::Latin1: out.push_back(cp < 0x100 ? static_cast<std::uint8_t>(cp) : '?'); break;
+      case Encoding::Utf16LE:
+      case Encoding::Utf16BE:
+        if (cp >= 0x10000) {
+          put16(0xD800 + ((cp - 0x10000) >> 10));
+          put16(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+          put16(cp);
+        }
+        break;
+      case Encoding::Utf32LE:
+      case Encoding::Utf32BE:
+        for (int k = 0; k < 4; ++k) {
+          const int shift = encoding == Encoding::Utf32BE ? 24 - 8 * k : 8 * k;
+          out.push_back(static_cast<std::uint8_t>((cp >> shift) & 0xFF));
+        }
+        break;
+      case Encoding::Utf8: break;
+    }
+  }
+  return out;
+}
+
 std::string DecodeDetectingBom(std::span<const std::uint8_t> b) {
   const size_t n = b.size();
   if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return Decode(b.subspan(2), Encoding::Utf16BE);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace boot::text {
 
@@ -19,6 +20,10 @@ std::optional<Encoding> FindEncoding(std::string_view name);
 // Bytes in `encoding` as UTF-8. Malformed sequences become U+FFFD (ASCII: '?').
 // A byte-order mark is kept as the character U+FEFF.
 std::string Decode(std::span<const std::uint8_t> bytes, Encoding encoding);
+
+// UTF-8 text as bytes in `encoding`, without a byte-order mark. Malformed UTF-8 counts as
+// U+FFFD; characters the encoding cannot hold become '?' (ASCII, Latin-1).
+std::vector<std::uint8_t> Encode(std::string_view utf8, Encoding encoding);
 
 // Text of a file: the encoding named by a leading byte-order mark (which is
 // dropped), UTF-8 when there is none.

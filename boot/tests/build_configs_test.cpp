@@ -128,6 +128,10 @@ TEST_F(BuildConfigsTest, DeserializeFromJsonLeavesDefaultAlone) {
 TEST_F(BuildConfigsTest, BadDocumentsThrowToDirectCallers) {
   EXPECT_THROW(RuntimePlayerBuildConfigs::DeserializeFromJson("nope"), engine::FormatError);
   EXPECT_THROW(RuntimePlayerBuildConfigs::DeserializeFromJson(R"({"variants":[]})"), engine::ArgumentNullError);
+  // A property nested ten thousand levels deep is refused, not walked.
+  const std::string deep = R"({"dimensions":[],"variants":[],"properties":{"p":)" + std::string(10000, '[') +
+                           std::string(10000, ']') + "}}";
+  EXPECT_THROW(RuntimePlayerBuildConfigs::DeserializeFromJson(deep), engine::FormatError);
   EXPECT_THROW(RuntimePlayerBuildConfigs({"a", "b"}, {"x"}, "1", 1, {}), engine::ArgumentError);
   EXPECT_THROW(RuntimePlayerBuildConfigs({"a", "a"}, {"x", "y"}, "1", 1, {}), engine::ArgumentError);
   RuntimePlayerBuildConfigs extra({"a"}, {"x", "y"}, std::nullopt, 0, {});  // extra variants are ignored

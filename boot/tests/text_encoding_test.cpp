@@ -53,3 +53,17 @@ TEST(TextEncodingTest, NamesIgnoreLetterCase) {
 }
 
 }  // namespace
+
+TEST(TextEncodingEncodeTest, EncodesUtf8TextIntoEachEncoding) {
+  using boot::text::Encoding;
+  using Bytes = std::vector<std::uint8_t>;
+  const std::string text = "A\xC3\xA9\xF0\x9F\x98\x80";  // A, e-acute, an emoji
+  EXPECT_EQ(boot::text::Encode(text, Encoding::Utf8), Bytes(text.begin(), text.end()));
+  EXPECT_EQ(boot::text::Encode(text, Encoding::Latin1), (Bytes{'A', 0xE9, '?'}));
+  EXPECT_EQ(boot::text::Encode(text, Encoding::Ascii), (Bytes{'A', '?', '?'}));
+  EXPECT_EQ(boot::text::Encode(text, Encoding::Utf16LE), (Bytes{'A', 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE}));
+  EXPECT_EQ(boot::text::Encode("A", Encoding::Utf32BE), (Bytes{0, 0, 0, 'A'}));
+  for (Encoding e : {Encoding::Utf16BE, Encoding::Utf32LE}) {
+    EXPECT_EQ(boot::text::Decode(boot::text::Encode(text, e), e), text);
+  }
+}

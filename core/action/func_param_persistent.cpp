@@ -33,20 +33,20 @@ void FuncParamPersistent::OnAfterLoad() {
   const engine::TypeInfo* t = type();
   if (!t) return;
   if (IsPrimitive(t)) {
-    auto parsed = t->Members().parse ? t->Members().parse(_json) : std::nullopt;
+    auto parsed = t->Members().parse && _json ? t->Members().parse(*_json) : std::nullopt;
     _value = parsed ? *parsed : TypeInternalUtil::GetDefaultValue(t);
   } else if (t == &TypeRegistry::String()) {
-    _value = Value(_json);
+    _value = _json ? Value(*_json) : Value();  // null text stays null
   } else if (IsObjectReference(t)) {
     _value = _refValue ? Value(_refValue) : Value();
-  } else if (_json.empty()) {
+  } else if (!_json || _json->empty()) {
     _value = TypeInternalUtil::GetDefaultValue(t);
   } else {
     engine::ReadContext ctx;
     ctx.where = "Reading a parameter of type " + t->FullName();
-    engine::Json node = engine::Json::parse(_json, nullptr, false);
+    engine::Json node = engine::serial::ParseJson(*_json);
     if (node.is_discarded()) {
-      ctx.Warn("the text is not JSON: " + _json);
+      ctx.Warn("the text is not JSON: " + *_json);
       _value = TypeInternalUtil::GetDefaultValue(t);
     } else {
       _value = engine::ReadValue(*t, node, ctx);
@@ -58,7 +58,7 @@ void FuncParamPersistent::OnBeforeSave() {
   const engine::TypeInfo* t = type();
   if (!t) {
     engine::Debug::LogWarning("type is null");
-    _json.clear();
+    _json.reset();
     return;
   }
   if (IsPrimitive(t)) {
@@ -67,11 +67,13 @@ void FuncParamPersistent::OnBeforeSave() {
   } else if (IsObjectReference(t)) {
     _refValue = engine::reflection::Arg<engine::Ref<engine::Object>>::From(_value);
   } else if (t == &TypeRegistry::String()) {
-    _json = engine::reflection::Arg<std::string>::From(_value);
+    if (_value.IsNull()) _json.reset();
+    else _json = engine::reflection::Arg<std::string>::From(_value);
   } else {
     engine::WriteContext ctx;
     ctx.where = "Saving a parameter of type " + t->FullName();
-    _json = engine::WriteValue(*t, _value, ctx).dump();
+    // Text that is not UTF-8 is written with replacement characters, as the other writers do.
+    _json = engine::WriteValue(*t, _value, ctx).dump(-1, ' ', false, engine::Json::error_handler_t::replace);
   }
 }
 

@@ -10,6 +10,7 @@
 //   other registered types: the value read from the JSON text
 // A type that does not resolve leaves the value as it was.
 
+#include <optional>
 #include <string>
 
 #include "platform/engine/base/type_info.h"
@@ -31,7 +32,8 @@ class FuncParamPersistent : public engine::SerializationCallbacks {
   void set_value(engine::Value v) { _value = std::move(v); }
 
   const std::string& typeName() const { return _typename; }
-  const std::string& json() const { return _json; }
+  // The stored text; null (nullopt) is kept apart from empty text.
+  const std::optional<std::string>& json() const { return _json; }
 
   void OnAfterLoad() override;
   // Editor side: writes the value back into the stored fields ("type is null"
@@ -45,7 +47,7 @@ class FuncParamPersistent : public engine::SerializationCallbacks {
 
  private:
   std::string _typename;
-  std::string _json;
+  std::optional<std::string> _json;
   engine::Ref<engine::Object> _refValue;
   engine::Value _value;  // not stored
 };

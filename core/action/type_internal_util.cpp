@@ -8,8 +8,14 @@
 namespace UDesign::Action {
 
 namespace {
-std::unordered_map<std::string, const engine::TypeInfo*>& Cache() {
-  static auto* c = new std::unordered_map<std::string, const engine::TypeInfo*>();
+// A found type is kept for good; a miss only until the registry changes (types
+// register explicitly at start-up, possibly after a name was first asked for).
+struct Entry {
+  const engine::TypeInfo* type;
+  uint64_t generation;
+};
+std::unordered_map<std::string, Entry>& Cache() {
+  static auto* c = new std::unordered_map<std::string, Entry>();
   return *c;
 }
 }  // namespace
@@ -18,9 +24,13 @@ const engine::TypeInfo* TypeInternalUtil::GetType(std::string_view typeName) {
   if (typeName.empty()) return nullptr;
   auto& cache = Cache();
   std::string key(typeName);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  auto it = cache.find(key);
+  if (it != cache.end() && (it->second.type || it->second.generation == engine::TypeRegistry::Generation()))
+    return it->second.type;
+  const uint64_t generation = engine::TypeRegistry::Generation();
   const engine::TypeInfo* t = engine::TypeRegistry::Find(key);
-  cache.emplace(std::move(key), t);
+  if (it != cache.end()) it->second = {t, generation};
+  else cache.emplace(std::move(key), Entry{t, generation});
   return t;
 }
 

@@ -16,8 +16,11 @@ class TarnThreadContextCapture {
  public:
   // Start-up hook (before the first scene, on the main thread).
   static void Launch();
-  // The captured context; FieldAccessError before Launch.
+  // The captured context (for the main thread); FieldAccessError before Launch.
   static engine::SyncContext* Context();
+  // Posts to the captured context from any thread; false (work dropped) once
+  // it is gone. FieldAccessError before Launch.
+  static bool Post(engine::SyncContext::Work work);
   // Whether the calling thread is the captured main thread; FieldAccessError before Launch.
   static bool IsTarnThread();
   static bool Initialized();
@@ -33,11 +36,8 @@ namespace VK::Async {
 struct TarnThreadAwaiter {
   bool await_ready() const { return CompilerServices::TarnThreadContextCapture::IsTarnThread(); }
   void await_suspend(std::coroutine_handle<> handle) const {
-    engine::SyncContext* context = CompilerServices::TarnThreadContextCapture::Context();
     auto resume = std::make_shared<detail::MainThreadResume>(handle);
-    if (context) {
-      context->Post([resume] { resume->Run(); });
-    }
+    CompilerServices::TarnThreadContextCapture::Post([resume] { resume->Run(); });
   }
   void await_resume() const {}
 };

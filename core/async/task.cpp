@@ -13,13 +13,13 @@ bool OnMainThread() {
 }
 
 void PostToMainThread(std::coroutine_handle<> handle) {
-  engine::SyncContext* context = engine::SyncContext::Current();
-  if (!context) {
+  engine::SyncContext::Poster poster = engine::SyncContext::CurrentPoster();
+  if (!poster) {
     handle.destroy();
     return;
   }
   auto resume = std::make_shared<MainThreadResume>(handle);
-  context->Post([resume] { resume->Run(); });
+  poster.Post([resume] { resume->Run(); });
 }
 
 void LogDetachedFault(const std::exception_ptr& error) { engine::Debug::LogException(error); }

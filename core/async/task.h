@@ -16,6 +16,10 @@
 //
 // Continuations posted to a context that goes away before running are
 // destroyed with it (their coroutine frames are freed, never resumed).
+//
+// Every coroutine here: GCC 12 miscompiles `if (co_await x)` when the awaiter
+// can be resumed from another thread (an await_suspend returning bool crashes).
+// Bind the awaited value first: `bool v = co_await x; if (v) ...`.
 
 #include <atomic>
 #include <coroutine>

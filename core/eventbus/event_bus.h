@@ -34,9 +34,25 @@ namespace detail {
 // Ids of once-receivers taken by the posts now running on one receiver list.
 // They stay taken until the outermost post ends, so neither a nested post nor
 // the outer one calls them a second time.
+// A running post's note of whether its bus died under it (a receiver may
+// destroy the bus); nested posts link to the one they run inside.
+struct PostFrame {
+  bool gone = false;
+  PostFrame* outer = nullptr;
+};
+
 struct PostState {
   int depth = 0;
   std::vector<int32_t> claimed;
+  PostFrame* running = nullptr;  // the innermost post now running
+
+  PostState() = default;
+  // A copied or moved bus starts with no post running.
+  PostState(const PostState& o) : claimed() { (void)o; }
+  PostState& operator=(const PostState&) { return *this; }
+  ~PostState() {
+    for (PostFrame* f = running; f; f = f->outer) f->gone = true;
+  }
 
   bool IsClaimed(int32_t id) const {
     for (int32_t c : claimed)
@@ -71,9 +87,12 @@ int32_t Post(std::vector<Receiver>& live, PostState& state, Call&& call) {
   snapshot->assign(live.begin(), live.end());
   auto called = SetPool<int32_t>::Request();
   ++state.depth;
+  PostFrame frame{false, state.running};
+  state.running = &frame;
   std::exception_ptr error;
   try {
-    for (size_t i = 0; i < snapshot->size(); ++i) {
+    // A bus destroyed by a receiver ends the walk: its receivers went with it.
+    for (size_t i = 0; i < snapshot->size() && !frame.gone; ++i) {
       const Receiver& receiver = (*snapshot)[i];
       bool once = receiver.type == CallbackType::Once;
       if (once) {
@@ -85,20 +104,23 @@ int32_t Post(std::vector<Receiver>& live, PostState& state, Call&& call) {
         try {
           call(*receiver.action);
         } catch (...) {
-          if (once) state.Unclaim(receiver.uniqueId);
+          if (once && !frame.gone) state.Unclaim(receiver.uniqueId);
           throw;
         }
       }
-      if (once) called->insert(receiver.uniqueId);
+      if (once && !frame.gone) called->insert(receiver.uniqueId);
     }
   } catch (...) {
     error = std::current_exception();
   }
   auto count = static_cast<int32_t>(snapshot->size());
   ListPool<Receiver>::Release(snapshot);
-  RemoveReceivers(live, *called);
+  if (!frame.gone) {  // else `live` and `state` were freed with the bus
+    state.running = frame.outer;
+    RemoveReceivers(live, *called);
+    if (--state.depth == 0) state.claimed.clear();
+  }
   SetPool<int32_t>::Release(called);
-  if (--state.depth == 0) state.claimed.clear();
   if (error) std::rethrow_exception(error);
   return count;
 }

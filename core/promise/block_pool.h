@@ -3,9 +3,22 @@
 // (a chain of promises settles and dies within one frame). Each thread keeps
 // its own list of idle blocks, up to a cap; blocks go back to the list of the
 // thread that frees them. Used through BlockAllocator with allocate_shared.
+// The sanitizer builds bypass the pool (plain new and delete), so a use after
+// free of a pooled object is still reported.
 
 #include <cstddef>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARN_BLOCK_POOL_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARN_BLOCK_POOL_BYPASS 1
+#endif
+#endif
+#ifndef TARN_BLOCK_POOL_BYPASS
+#define TARN_BLOCK_POOL_BYPASS 0
+#endif
 
 namespace Tarn::Task::detail {
 
@@ -86,11 +99,11 @@ struct BlockAllocator {
   static constexpr size_t kSize = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
 
   T* allocate(size_t n) {
-    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kAlign)));
+    if (TARN_BLOCK_POOL_BYPASS || n != 1) return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kAlign)));
     return static_cast<T*>(BlockPool<kSize, kAlign>::Allocate());
   }
   void deallocate(T* p, size_t n) {
-    if (n != 1) {
+    if (TARN_BLOCK_POOL_BYPASS || n != 1) {
       ::operator delete(p, std::align_val_t(kAlign));
       return;
     }

@@ -74,7 +74,11 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
     // An empty resolver (default-made, never handed to an executor) throws a null-reference error.
     void Resolve(const engine::Value& value) const { Target().DoResolve(value, _promise); }
     void Reject(const engine::Value& reason) const { Target().DoReject(reason, _promise); }
-    void UpdateProgress(int32_t progress) const { Target().UpdateProgress(progress); }
+    // Keeps the promise alive through the call: a listener may drop its last owner.
+    void UpdateProgress(int32_t progress) const {
+      Ptr keep = _promise;
+      Target().UpdateProgress(progress);
+    }
     const Ptr& promise() const { return _promise; }
 
    private:

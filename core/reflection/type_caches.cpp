@@ -5,8 +5,13 @@
 namespace VK::Reflection {
 
 namespace {
+// A found type is kept for good; a miss only until the registry changes.
+struct Entry {
+  const engine::TypeInfo* type;
+  uint64_t generation;
+};
 struct Cache {
-  std::unordered_map<std::string, const engine::TypeInfo*> _cachedTypes;
+  std::unordered_map<std::string, Entry> _cachedTypes;
   uint64_t searches = 0;
 };
 Cache& TheCache() {
@@ -19,10 +24,15 @@ const engine::TypeInfo* TypeCaches::GetType(std::string_view assemblyQualifiedNa
   if (assemblyQualifiedName.empty()) return nullptr;
   Cache& c = TheCache();
   std::string key(assemblyQualifiedName);
-  if (auto it = c._cachedTypes.find(key); it != c._cachedTypes.end()) return it->second;
+  auto it = c._cachedTypes.find(key);
+  if (it != c._cachedTypes.end() &&
+      (it->second.type || it->second.generation == engine::TypeRegistry::Generation()))
+    return it->second.type;
   ++c.searches;
+  const uint64_t generation = engine::TypeRegistry::Generation();
   const engine::TypeInfo* found = engine::TypeRegistry::Find(key);
-  c._cachedTypes.emplace(std::move(key), found);
+  if (it != c._cachedTypes.end()) it->second = {found, generation};
+  else c._cachedTypes.emplace(std::move(key), Entry{found, generation});
   return found;
 }
 

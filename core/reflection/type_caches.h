@@ -1,7 +1,8 @@
 #pragma once
 // Process-wide cache of types looked up by assembly-qualified name. A name
 // that resolves to nothing is cached too: later lookups of it return null
-// without a new search. Main thread only; never emptied.
+// without a new search until the registry changes (its generation number),
+// since types register explicitly at start-up. Main thread only; never emptied.
 
 #include <cstdint>
 #include <string>

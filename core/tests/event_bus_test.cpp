@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -148,6 +149,31 @@ TEST(EventBusTest, OnceReceiverRunsOnceWhenAReceiverPostsAgain) {
   }));
   keyed.Post<int>(Key::A, 0);
   EXPECT_EQ(runs, 1);
+}
+
+TEST(EventBusTest, AReceiverMayDestroyTheBus) {
+  auto bus = std::make_unique<EventBus<>>();
+  std::vector<std::string> calls;
+  bus->Once(Fn<>(1, [&] { calls.push_back("once"); }));
+  bus->Once(Fn<>(2, [&] {
+    calls.push_back("destroys");
+    bus.reset();
+  }));
+  bus->Once(Fn<>(3, [&] { calls.push_back("after"); }));  // went with the bus
+  EXPECT_EQ(bus->Post(), 3);
+  EXPECT_EQ(calls, (std::vector<std::string>{"once", "destroys"}));
+
+  // From a contextual receiver, inside a nested post.
+  bus = std::make_unique<EventBus<>>();
+  calls.clear();
+  bus->On<int>(Fn<int>(4, [&](int depth) {
+    calls.push_back("on " + std::to_string(depth));
+    if (depth == 0) bus->Post<int>(1);
+    else bus.reset();
+  }));
+  EXPECT_EQ(bus->Post<int>(0), 1);
+  EXPECT_EQ(bus, nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"on 0", "on 1"}));
 }
 
 TEST(EventBusTest, DeadTargetsAreSkipped) {

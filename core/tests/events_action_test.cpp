@@ -130,8 +130,35 @@ TEST_F(ActionTest, ParametersWriteTheirValueBeforeSave) {
   EXPECT_EQ(engine::ToJson(p)["_refValue"].is_null(), true);  // outside any tree: not stored, with a warning
   FuncParamPersistent lost;
   engine::FromJson(Json{{"_typename", "Gone.Type"}, {"_json", "1"}}, lost);
-  EXPECT_EQ(engine::ToJson(lost)["_json"], "");
+  EXPECT_TRUE(engine::ToJson(lost)["_json"].is_null());
   ExpectLog(LogType::Warning, "type is null");
+}
+
+TEST_F(ActionTest, NullTextStaysApartFromEmptyText) {
+  for (const Value& given : {Value(), Value(std::string())}) {
+    FuncParamPersistent p;
+    p.set_type(Text());
+    EXPECT_EQ(p.value(), Value());  // text defaults to null
+    p.set_value(given);
+    const Json saved = engine::ToJson(p);
+    EXPECT_EQ(saved["_json"].is_null(), given.IsNull());
+    FuncParamPersistent back;
+    engine::FromJson(saved, back);
+    EXPECT_EQ(back.value(), given);
+  }
+}
+
+TEST_F(ActionTest, RecordTextThatIsNotUtf8IsSavedWithReplacementCharacters) {
+  FuncParamPersistent p;
+  p.set_type(TypeRegistry::Of<core_test::Spot>());
+  core_test::Spot spot;
+  spot.label = "bad \xff byte";
+  p.set_value(Value::Box(spot));
+  Json saved;
+  ASSERT_NO_THROW(saved = engine::ToJson(p));
+  FuncParamPersistent back;
+  engine::FromJson(saved, back);
+  EXPECT_EQ(back.value().As<core_test::Spot>().label, "bad \xEF\xBF\xBD byte");
 }
 
 TEST_F(ActionTest, FunctionCallsFindTheirMethodAtEveryCall) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,21 @@ TEST_F(PromiseTest, ExecutorExceptionIsLoggedAndRejects) {
   ExpectLog(LogType::Exception, "executor failed");
   p->Catch([](Value e) { return e; });
   Tick();
+}
+
+TEST_F(PromiseTest, ProgressListenerMayDropTheLastOwner) {
+  auto resolver = std::make_unique<Promise::PromiseResolver>();
+  Promise::Ptr p = Pending(*resolver);
+  std::vector<int32_t> seen;
+  p->OnProgress([&](int32_t v) {
+    seen.push_back(v);
+    p.reset();
+    resolver.reset();  // the last owner: the promise lives on until the update ends
+  });
+  p->OnProgress([&](int32_t v) { seen.push_back(v); });
+  resolver->UpdateProgress(40);
+  EXPECT_EQ(seen, (std::vector<int32_t>{40, 40}));
+  EXPECT_EQ(resolver, nullptr);
 }
 
 TEST_F(PromiseTest, ProgressWeightOfReturnedPromise) {

@@ -5,6 +5,7 @@
 #include "core/events/serializable_callback.h"
 #include "core/reflection/cached_call_arguements_type_register.h"
 #include "core/reflection/cached_call_factory.h"
+#include "core/action/type_internal_util.h"
 #include "core/reflection/type_caches.h"
 #include "core/tests/callback_target.h"
 
@@ -123,6 +124,23 @@ TEST_F(CachedCallTest, TypeCacheRemembersMisses) {
   EXPECT_EQ(VK::Reflection::TypeCaches::SearchCount(), before + 1);
   EXPECT_EQ(VK::Reflection::TypeCaches::GetType("CoreTest.Target, Client"), &Target::RegisterType());
   EXPECT_EQ(VK::Reflection::TypeCaches::GetType("TarnEngine.Vector3, TarnEngine"), TypeRegistry::Of<engine::Vector3>());
+}
+
+// Types register explicitly at start-up: a name asked for before its module
+// registered resolves once the type exists.
+TEST_F(CachedCallTest, CachedMissesExpireWhenTheRegistryChanges) {
+  static int run = 0;
+  const std::string full = "CoreTest.Late" + std::to_string(run++);
+  const std::string name = full + ", Client";
+  EXPECT_EQ(VK::Reflection::TypeCaches::GetType(name), nullptr);
+  EXPECT_EQ(UDesign::Action::TypeInternalUtil::GetType(name), nullptr);
+  EXPECT_EQ(TypeRegistry::Find(name), nullptr);
+  engine::TypeDesc desc;
+  desc.full_name = full;
+  const engine::TypeInfo& late = TypeRegistry::Register(desc);
+  EXPECT_EQ(TypeRegistry::Find(name), &late);
+  EXPECT_EQ(VK::Reflection::TypeCaches::GetType(name), &late);
+  EXPECT_EQ(UDesign::Action::TypeInternalUtil::GetType(name), &late);
 }
 
 TEST_F(CachedCallTest, TheShapeRegisterNamesTheArgumentKinds) {

@@ -1,5 +1,6 @@
 #include "logging/errors/collector_util.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 
 #include <cctype>
@@ -20,9 +21,11 @@ void EnsureCurlGlobal() {
 }
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
+  // Nothing reads the answer beyond a short prefix for the log: the rest is discarded, however large.
   auto* out = static_cast<std::string*>(user);
-  out->append(data, size * count);
-  return size * count;
+  const size_t n = size * count;
+  if (out->size() < Util::kResponsePrefixLimit) out->append(data, std::min(n, Util::kResponsePrefixLimit - out->size()));
+  return n;
 }
 
 struct EasyDeleter {

@@ -46,8 +46,11 @@ class Util {
  public:
   static constexpr std::chrono::milliseconds kPostTimeout{8000};
 
+  // The most of a response body that PostHttpSync keeps; the rest is read and dropped.
+  static constexpr size_t kResponsePrefixLimit = 4096;
+
   // HTTP(S) POST of the bytes with a Content-Length header and no content type. Returns the
-  // whole response body, or nullopt on any failure: no connection, time-out, a status outside
+  // response body's first kResponsePrefixLimit bytes, or nullopt on any failure: no connection, time-out, a status outside
   // 2xx, an untrusted certificate, or an abort through `abort`.
   static std::optional<std::string> PostHttpSync(const std::string& url, std::string_view body,
                                                  std::chrono::milliseconds timeout = kPostTimeout,

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "logging/errors/collector_text.h"
+#include "platform/engine/reflection/serialization.h"
 
 namespace log_collector_detail {
 
@@ -194,7 +195,12 @@ std::string LogProcesser::SerializeLogs(const std::vector<RawLog>& logs) {
 
 std::vector<LogProcesser::RawLog> LogProcesser::ParseLogs(std::string_view text) {
   std::vector<RawLog> logs;
-  const Json array = Json::parse(text.begin(), text.end(), nullptr, false);
+  Json array;
+  try {
+    array = engine::serial::ParseJson(text);
+  } catch (const engine::FormatError&) {
+    return logs;  // nested too deep: unreadable, as a syntax error is
+  }
   if (!array.is_array()) return logs;
   for (const Json& entry : array) {
     if (!entry.is_object()) continue;

@@ -1,6 +1,7 @@
 #include "logging/file_roller/file_rollers.h"
 
 #include <charconv>
+#include <tuple>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -108,12 +109,16 @@ DatedFileRoller::DatedFileRoller(const std::string& dir_, const std::string& fil
   maxNumOfBackups = maxBackups;
   dir = dir_;
   auto parts = FileRollUtil::GetFileNameAndExt(fileName);
-  std::string pattern;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
+  std::string pattern = "^";
   if (keepExt && parts.found) {
-    pattern = "^" + tarnlog::Regex::Escape(parts.name) + "(\\.([0-9]+))?(\\.([0-9]+))?\\." +
-              tarnlog::Regex::Escape(parts.ext) + "$";
+    pattern += tarnlog::Regex::Escape(parts.name);
+    pattern += "(\\.([0-9]+))?(\\.([0-9]+))?\\.";
+    pattern += tarnlog::Regex::Escape(parts.ext);
+    pattern += "$";
   } else {
-    pattern = "^" + tarnlog::Regex::Escape(fileName) + "(\\.([0-9]+))?(\\.([0-9]+))?$";
+    pattern += tarnlog::Regex::Escape(fileName);
+    pattern += "(\\.([0-9]+))?(\\.([0-9]+))?$";
   }
   fileNamePattern = std::make_unique<tarnlog::Regex>(pattern);
 }
@@ -134,8 +139,9 @@ std::string DatedFileRoller::BackupPath(const engine::DateTime& date, int32_t in
 int DatedFileRoller::CompareFile(const DatedFileInfo& a, const DatedFileInfo& b) const {
   if (a.hasDate != b.hasDate) return a.hasDate ? 1 : -1;
   if (a.hasDate) {
-    auto ta = a.date.ToTimePoint();
-    auto tb = b.date.ToTimePoint();
+    // By calendar fields: a backup's date may be the zero date (digits that read as no date).
+    auto ta = std::tie(a.date.year, a.date.month, a.date.day);
+    auto tb = std::tie(b.date.year, b.date.month, b.date.day);
     if (ta != tb) return ta > tb ? -1 : 1;  // later dates first
   }
   return a.index < b.index ? -1 : (a.index > b.index ? 1 : 0);

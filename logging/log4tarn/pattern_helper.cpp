@@ -1,6 +1,7 @@
 #include "logging/log4tarn/pattern_helper.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -9,6 +10,7 @@
 #include "logging/util/clock.h"
 #include "logging/util/console.h"
 #include "platform/engine/base/errors.h"
+#include "platform/engine/time/time.h"
 
 namespace VK::Log4Tarn {
 
@@ -72,6 +74,111 @@ void WarnBadDateFormatOnce(const std::string& format) {
 
 bool IsSubSecond(std::string_view f) { return f.size() > 1 && f.find_first_of("fF") != std::string_view::npos; }
 
+// A sub-second format split around its one run of "f" digits (outside quotes),
+// so the whole-second parts can be cached and only the digits made per line.
+struct SubSecondSplit {
+  bool ok = false;
+  std::string before, after;
+  int digits = 0;
+};
+
+SubSecondSplit SplitSubSecond(std::string_view f) {
+  SubSecondSplit s;
+  char quote = 0;
+  size_t run = std::string_view::npos;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      continue;
+    }
+    if (c == 'F') return s;  // trims zeros (and its point): formatted whole
+    if (c == 'f') {
+      if (run != std::string_view::npos) return s;  // a second run: formatted whole
+      run = i;
+      while (i + 1 < f.size() && f[i + 1] == 'f') ++i;
+      s.digits = static_cast<int>(i + 1 - run);
+    }
+  }
+  if (run == std::string_view::npos || s.digits > 7) return s;
+  s.before.assign(f.substr(0, run));
+  s.after.assign(f.substr(run + static_cast<size_t>(s.digits)));
+  // One letter alone would read as a standard format.
+  if (s.before.size() == 1 || s.after.size() == 1) return s;
+  s.ok = true;
+  return s;
+}
+
+void AppendDigits(std::string& out, int64_t nanos_in_second, int digits) {
+  static constexpr int64_t kScale[] = {1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100};
+  int64_t v = nanos_in_second / kScale[digits];
+  char buf[8];
+  for (int i = digits - 1; i >= 0; --i) {
+    buf[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  out.append(buf, static_cast<size_t>(digits));
+}
+
+bool FormatPart(std::string& out, const std::string& part, std::string_view whole) {
+  if (part.empty()) return true;
+  try {
+    out = engine::FormatDateTime(tarnlog::LocalNow(), part);
+    return true;
+  } catch (const std::exception&) {
+    WarnBadDateFormatOnce(std::string(whole));
+    return false;
+  }
+}
+
+// A sub-second date: the text around the digits is cached per second and format.
+bool AppendSubSecondDate(std::string& out, std::string_view f) {
+  struct Cache {
+    std::string format;
+    SubSecondSplit split;
+    int64_t second = INT64_MIN;
+    std::string before, after;
+  };
+  thread_local Cache caches[2];
+  thread_local int next = 0;
+  const auto now = engine::Clock::UtcNow().time_since_epoch();
+  const int64_t second = std::chrono::floor<std::chrono::seconds>(now).count();
+  const int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() - second * 1000000000;
+  Cache* slot = nullptr;
+  for (auto& c : caches) {
+    if (c.format == f) slot = &c;
+  }
+  if (!slot) {
+    slot = &caches[next];
+    next ^= 1;
+    slot->format.assign(f);
+    slot->split = SplitSubSecond(f);
+    slot->second = INT64_MIN;
+  }
+  if (!slot->split.ok) return false;
+  if (slot->second != second) {
+    if (!FormatPart(slot->before, slot->split.before, f) || !FormatPart(slot->after, slot->split.after, f)) {
+      slot->second = INT64_MIN;
+      return true;  // warned; nothing written, as for any bad format
+    }
+    if (slot->split.before.empty()) slot->before.clear();
+    if (slot->split.after.empty()) slot->after.clear();
+    slot->second = second;
+  }
+  out += slot->before;
+  AppendDigits(out, nanos, slot->split.digits);
+  out += slot->after;
+  return true;
+}
+
 // The formatted date of the current second, per thread and format. Entries are
 // keyed by the format's text: a pattern's memory may be reused by the next one.
 void AppendDate(std::string& out, const std::string* format, bool sub_second) {
@@ -83,6 +190,7 @@ void AppendDate(std::string& out, const std::string* format, bool sub_second) {
   thread_local Cache caches[2];
   thread_local int next = 0;
   const std::string_view f = format ? std::string_view(*format) : std::string_view("G");
+  if (sub_second && AppendSubSecondDate(out, f)) return;
   const int64_t second = tarnlog::CurrentUtcSecond();
   if (!sub_second) {
     for (auto& c : caches) {

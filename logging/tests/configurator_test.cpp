@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "logging/log4tarn/appenders/appenders_manager.h"
 #include "logging/log4tarn/appenders/catagory_filter_appender.h"
 #include "logging/log4tarn/configurator.h"
@@ -103,6 +105,11 @@ TEST_F(ConfiguratorTest, FailedLoadsKeepThePreviousConfigurationWhole) {
       R"({"appenders": []})",
   };
   for (const char* text : bad) EXPECT_FALSE(Configurator::TryLoadFromText(text)) << text;
+  // Nested ten thousand levels deep: refused before anything walks it.
+  const std::string deep = R"({"catagories": [{"name": "d", "appenders": [)" + std::string(10000, '[') +
+                           std::string(10000, ']') + "]}]}";
+  EXPECT_FALSE(Configurator::TryLoadFromText(deep));
+  ExpectLog(engine::LogType::Exception, "nested deeper");
   ExpectLog(engine::LogType::Exception, "same key");
   ExpectLog(engine::LogType::Exception, "parsing \"(\"");
   ExpectLog(engine::LogType::Exception, "must be");

@@ -206,6 +206,31 @@ TEST_F(FileAppenderTest, DatedRollNeverOverwritesThatDaysBackup) {
   EXPECT_EQ(Read("app.log"), "the 6th\n");
 }
 
+// Numbered backups left by the size policy, and digits that read as no date,
+// meet the dated roll when a configuration switches to date rolling.
+TEST_F(FileAppenderTest, DatedRollCopesWithBackupsWhoseDigitsAreNoDate) {
+  fs::create_directories(logs);
+  WriteFile(logs + "/app.1.log", "numbered\n");
+  WriteFile(logs + "/app.99999999.log", "no date\n");
+  WriteFile(logs + "/app.20240103.log", "the 3rd\n");
+  WriteFile(logs + "/app.log", "the 4th\n");
+  VK::FileRoller::DateRollingFileStream::WriteCreationTime(logs + "/app.log", engine::DateTime::Make(2024, 1, 4, 9, 0, 0));
+  auto app = Make(R"({"rollType": "Date", "maxBackups": 5, "layout": {"type": "messagePassThrough"}})");
+  LogFactory::GetLogger("d")->Info("the 5th");
+  ASSERT_TRUE(app->FlushNow());
+  EXPECT_EQ(Read("app.20240104.log"), "the 4th\n");
+  EXPECT_EQ(Read("app.20240103.log"), "the 3rd\n");
+  EXPECT_EQ(Read("app.log"), "the 5th\n");
+}
+
+TEST(DateTimeTest, TheZeroDateAsATimePointIsClampedNotOverflowed) {
+  EXPECT_EQ(engine::DateTime().ToTimePoint(), std::chrono::system_clock::time_point::min());
+  EXPECT_EQ(engine::DateTime::Make(9999, 12, 31).ToTimePoint(), std::chrono::system_clock::time_point::max());
+  const auto t = engine::DateTime::Make(2024, 1, 5, 1, 2, 3, 4).ToTimePoint();
+  EXPECT_EQ(engine::DateTime::FromTimePoint(t).nanosecond, 4000000);
+  EXPECT_EQ(engine::DateTime::FromTimePoint(t).second, 3);
+}
+
 TEST_F(FileAppenderTest, DatedSizeRollsNumberTodaysBackups) {
   auto app = Make(R"({"rollType": "Date", "maxFileSize": 10240, "maxBackups": 5, "layout": {"type": "messagePassThrough"}})");
   ULogger* logger = LogFactory::GetLogger("d");

@@ -59,6 +59,29 @@ TEST_F(PatternTest, PatternLanguage) {
   }
 }
 
+TEST_F(PatternTest, SubSecondDatesFollowTheClockInsideASecond) {
+  struct Case {
+    int second, millisecond;
+    const char* pattern;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {9, 250, "%d{yyyy-MM-dd HH:mm:ss.fff} %m", "2024-01-05 13:05:09.250 m"},
+      {9, 999, "%d{yyyy-MM-dd HH:mm:ss.fff} %m", "2024-01-05 13:05:09.999 m"},  // same second, new digits
+      {10, 1, "%d{yyyy-MM-dd HH:mm:ss.fff} %m", "2024-01-05 13:05:10.001 m"},
+      {10, 1, "%d{ss.ff}", "10.00"},
+      {10, 1, "%d{ss.fffffff}", "10.0010000"},
+      {10, 1, "%d{'fff' ss.fff}", "fff 10.001"},
+      {10, 1, "%d{fff}", "001"},
+      {10, 120, "%d{ss.FFF}", "10.12"},
+      {10, 120, "%d{ss.fff.fff}", "10.120.120"},
+  };
+  for (const auto& c : cases) {
+    engine::Clock::SetUtcNow(engine::DateTime::Make(2024, 1, 5, 13, 5, c.second, c.millisecond).ToTimePoint());
+    EXPECT_EQ(PatternHelper::Format(c.pattern, &logger, LogType::Info, engine::Value("m")), c.expected) << c.pattern;
+  }
+}
+
 TEST_F(PatternTest, NamedLayouts) {
   using Configurations::Layout;
   struct Case {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@ struct Latin1Case {
   std::string utf8;
   Bytes wire;
 };
+void PrintTo(const Latin1Case& c, std::ostream* os) { *os << c.name << " (" << c.wire.size() << " bytes on the wire)"; }
 
 class Latin1Encoding : public ::testing::TestWithParam<Latin1Case> {};
 

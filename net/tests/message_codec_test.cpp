@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +74,8 @@ struct TypeCase {
   std::int32_t length;  // expected byteLength
   std::function<std::shared_ptr<TMessage>()> make;
 };
+// Parameterised cases print as their names, not as raw bytes.
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name << " (byteLength " << c.length << ")"; }
 
 template <class T>
 std::shared_ptr<TMessage> WithPayload(Bytes payload) {
@@ -225,6 +229,9 @@ struct BadInput {
   std::string hex;
   DecodeFault fault;
 };
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name << " [" << c.hex << "] -> " << DecodeFaultName(c.fault);
+}
 
 // A message of the type with user 7, index 3 and the body.
 std::string H(const char* type, const std::string& body) { return std::string(type) + "00000007 00000003" + body; }
@@ -475,6 +482,9 @@ struct Refusal {
   bool byteLengthFails;  // false: only SerializeTo refuses (a required field is absent)
   std::function<std::shared_ptr<TMessage>()> make;
 };
+void PrintTo(const Refusal& c, std::ostream* os) {
+  *os << c.name << (c.byteLengthFails ? " (byteLength refuses)" : " (SerializeTo refuses)");
+}
 
 std::shared_ptr<TMessage> RequestWith(std::optional<std::string> opCode, std::optional<Bytes> message) {
   auto m = std::make_shared<Request>();

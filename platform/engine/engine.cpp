@@ -17,7 +17,22 @@ using detail::Lifecycle;
 
 namespace {
 
+// Live engines in construction order; the last one is current. Engines may
+// be destroyed in any order (replacing one by assignment builds the new one
+// first), so each removes itself wherever it sits.
+std::mutex g_engines_mutex;
+std::vector<Engine*> g_engines;
 Engine* g_current = nullptr;
+
+// Makes `next`'s services current in place of `gone`'s, leaving any service
+// someone else made current meanwhile untouched.
+void HandOverServices(EngineState& gone, EngineState* next) {
+  if (ResourceStore::Current() == gone.resources.get())
+    ResourceStore::SetCurrent(next ? next->resources.get() : nullptr);
+  if (Preferences::Current() == gone.prefs.get()) Preferences::SetCurrentShared(next ? next->prefs : nullptr);
+  if (SyncContext::Current() == gone.sync.get()) SyncContext::SetCurrent(next ? next->sync.get() : nullptr);
+  if (LogConsole::Current() == gone.console.get()) LogConsole::SetCurrent(next ? next->console.get() : nullptr);
+}
 
 struct ResetEntry {
   int id;
@@ -69,23 +84,22 @@ Engine::Engine(EngineConfig config) : state_(std::make_unique<EngineState>()) {
   EngineState& s = *state_;
   s.engine = this;
   s.config = std::move(config);
-  previous_ = g_current;
-  g_current = this;
+  {
+    std::lock_guard lock(g_engines_mutex);
+    g_engines.push_back(this);
+    g_current = this;
+  }
 
   MakeFolder(s.config.persistent_data_path);
   MakeFolder(s.config.temporary_cache_path);
 
   s.console = std::make_unique<LogConsole>();
-  s.previous_console = LogConsole::Current();
   LogConsole::SetCurrent(s.console.get());
   s.sync = std::make_unique<SyncContext>();
-  s.previous_sync = SyncContext::Current();
   SyncContext::SetCurrent(s.sync.get());
-  s.prefs = std::make_unique<Preferences>(s.config.persistent_data_path);
-  s.previous_prefs = Preferences::Current();
-  Preferences::SetCurrent(s.prefs.get());
+  s.prefs = std::make_shared<Preferences>(s.config.persistent_data_path);
+  Preferences::SetCurrentShared(s.prefs);
   s.resources = std::make_unique<ResourceStore>(s.config.resources_path);
-  s.previous_resources = ResourceStore::Current();
   ResourceStore::SetCurrent(s.resources.get());
 
   // The first scene exists from the start; objects made before Start belong to it.
@@ -105,15 +119,17 @@ Engine::~Engine() {
   RunResets(s);
   Clock::UseSystemClock();
 
-  ResourceStore::SetCurrent(s.previous_resources);
+  {
+    // The newest live engine (if any) is current again, with its services.
+    std::lock_guard lock(g_engines_mutex);
+    std::erase(g_engines, this);
+    g_current = g_engines.empty() ? nullptr : g_engines.back();
+    HandOverServices(s, g_current ? &g_current->State() : nullptr);
+  }
   s.resources.reset();
-  Preferences::SetCurrent(s.previous_prefs);
-  s.prefs.reset();  // saves pending changes
-  SyncContext::SetCurrent(s.previous_sync);
+  s.prefs.reset();  // saves pending changes (or the last façade call from another thread does)
   s.sync.reset();
-  LogConsole::SetCurrent(s.previous_console);
   s.console.reset();
-  g_current = previous_;
 }
 
 void Engine::Start(const std::string& first_scene) {

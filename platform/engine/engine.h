@@ -51,7 +51,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine objects are created in; null when there is none.
+  // The engine objects are created in: the newest live one; null when there
+  // is none. Engines may be destroyed in any order.
   static Engine* Current();
 
   // Start-up: hooks before the first scene, the first scene, hooks after it.
@@ -95,7 +96,6 @@ class Engine {
   friend struct detail::Lifecycle;
   void RunQuit();
   std::unique_ptr<detail::EngineState> state_;
-  Engine* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -100,12 +100,8 @@ struct EngineState {
   // Services, in construction order.
   std::unique_ptr<LogConsole> console;
   std::unique_ptr<SyncContext> sync;
-  std::unique_ptr<Preferences> prefs;
+  std::shared_ptr<Preferences> prefs;  // shared: façade calls from other threads keep it alive
   std::unique_ptr<ResourceStore> resources;
-  LogConsole* previous_console = nullptr;
-  SyncContext* previous_sync = nullptr;
-  Preferences* previous_prefs = nullptr;
-  ResourceStore* previous_resources = nullptr;
 
   // Time.
   int frame_count = 0;

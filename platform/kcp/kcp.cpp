@@ -9,7 +9,7 @@ namespace kcp {
 namespace {
 constexpr std::uint32_t kAskSend = 1;  // we must send a window probe
 constexpr std::uint32_t kAskTell = 2;  // we must tell our window
-constexpr std::uint32_t kMaxFragments = 256;  // frg is one byte
+constexpr std::uint32_t kMaxFragments = kWndRcvDefault;  // a message's fragments stay below every standard peer's window
 constexpr std::uint32_t kMaxWindow = 0xffff;  // wnd is two bytes
 constexpr std::int32_t kTimeResync = 10000;   // a clock jump beyond this restarts the flush schedule
 }  // namespace
@@ -126,9 +126,11 @@ int Kcp::Send(std::span<const std::uint8_t> data) {
   std::size_t len = data.size();
 
   if (stream_) {
-    // Top up the last queued segment before making new ones.
+    // Top up the last queued segment before making new ones, once the rest is known to fit.
     if (Segment* old = snd_queue_.tail; old && old->len < mss_) {
       std::size_t extend = std::min<std::size_t>(len, mss_ - old->len);
+      const std::size_t rest = len - extend;
+      if (rest > 0 && (rest + mss_ - 1) / mss_ >= kMaxFragments) return -2;  // a refused send queues nothing
       if (old->capacity < old->len + extend) {
         std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[mss_]);
         std::memcpy(grown.get(), old->data.get(), old->len);
@@ -145,7 +147,9 @@ int Kcp::Send(std::span<const std::uint8_t> data) {
   }
 
   std::size_t count = len <= mss_ ? 1 : (len + mss_ - 1) / mss_;
-  if (count >= rcv_wnd_ || count > kMaxFragments) return -2;
+  // Bounded by what every standard peer's default window can take whole, not
+  // by our own window: a raised window must not accept undeliverable messages.
+  if (count >= kMaxFragments) return -2;
 
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t size = std::min<std::size_t>(len, mss_);
@@ -285,11 +289,15 @@ void Kcp::ParseUna(std::uint32_t una) {
   }
 }
 
-void Kcp::ParseFastAck(std::uint32_t sn) {
+// `sn` was acknowledged with the echoed send time `ts`. A segment before it
+// counts a skip only when that acknowledged segment was sent no earlier than
+// the segment's own last transmission: an ack of something sent before a
+// resend says nothing about whether the resend got through.
+void Kcp::ParseFastAck(std::uint32_t sn, std::uint32_t ts) {
   if (TimeDiff(sn, snd_una_) < 0 || TimeDiff(sn, snd_nxt_) >= 0) return;
   for (Segment* seg = snd_buf_.head; seg; seg = seg->next) {
     if (TimeDiff(sn, seg->sn) < 0) break;
-    if (sn != seg->sn) ++seg->fastack;
+    if (sn != seg->sn && TimeDiff(ts, seg->ts) >= 0) ++seg->fastack;
   }
 }
 
@@ -337,7 +345,7 @@ int Kcp::Input(std::span<const std::uint8_t> datagram) {
 
   const std::uint32_t prev_una = snd_una_;
   bool got_ack = false;
-  std::uint32_t maxack = 0;
+  std::uint32_t maxack = 0, latest_ts = 0;
   int result = 0;
 
   while (size >= kOverhead) {
@@ -366,11 +374,14 @@ int Kcp::Input(std::span<const std::uint8_t> datagram) {
         if (TimeDiff(current_, h.ts) >= 0) UpdateAck(TimeDiff(current_, h.ts));
         ParseAck(h.sn);
         ShrinkBuf();
+        // The ack that drives fast resends: the one echoing the latest send time.
         if (!got_ack) {
           got_ack = true;
           maxack = h.sn;
-        } else if (TimeDiff(h.sn, maxack) > 0) {
+          latest_ts = h.ts;
+        } else if (TimeDiff(h.ts, latest_ts) > 0 || (h.ts == latest_ts && TimeDiff(h.sn, maxack) > 0)) {
           maxack = h.sn;
+          latest_ts = h.ts;
         }
         break;
       case kCmdPush:
@@ -392,7 +403,7 @@ int Kcp::Input(std::span<const std::uint8_t> datagram) {
     size -= h.len;
   }
 
-  if (got_ack) ParseFastAck(maxack);
+  if (got_ack) ParseFastAck(maxack, latest_ts);
 
   // Congestion window: slow start below ssthresh, then additive increase.
   if (TimeDiff(snd_una_, prev_una) > 0 && cwnd_ < rmt_wnd_) {
@@ -590,7 +601,21 @@ void Kcp::Flush() {
 // ---- clock ----
 
 void Kcp::Update(std::uint32_t current) {
+  if (flush_known_.load(std::memory_order_acquire)) {
+    // Nothing due (and no clock jump to resynchronise): only the clock moves.
+    const std::int32_t wait = TimeDiff(current, next_flush_.load(std::memory_order_acquire));
+    if (wait < 0 && wait > -kTimeResync) {
+      current_.store(current, std::memory_order_relaxed);
+      return;
+    }
+  }
   std::lock_guard lock(mutex_);
+  UpdateLocked(current);
+  next_flush_.store(ts_flush_, std::memory_order_release);
+  flush_known_.store(true, std::memory_order_release);
+}
+
+void Kcp::UpdateLocked(std::uint32_t current) {
   current_ = current;
   if (!updated_) {
     updated_ = true;

@@ -25,6 +25,7 @@
 // each no bigger than the datagram that carried it, and at most AckLimit()
 // pending acknowledgements (a full list is flushed at once).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -184,11 +185,12 @@ class Kcp {
   void ShrinkBuf();
   void ParseAck(std::uint32_t sn);
   void ParseUna(std::uint32_t una);
-  void ParseFastAck(std::uint32_t sn);
+  void ParseFastAck(std::uint32_t sn, std::uint32_t ts);
   void PushAck(std::uint32_t sn, std::uint32_t ts);
   void TakeData(const SegmentHeader& h, const std::uint8_t* data);
   std::uint16_t WndUnused() const;
   void FlushLocked();
+  void UpdateLocked(std::uint32_t current);
   // Writes every pending acknowledgement and returns their shared header (the
   // last one's sn and ts).
   SegmentHeader WriteAcks();
@@ -207,7 +209,14 @@ class Kcp {
   std::int32_t rx_rto_ = kRtoDefault, rx_minrto_ = kRtoMin;
   std::uint32_t snd_wnd_ = kWndSndDefault, rcv_wnd_ = kWndRcvDefault, rmt_wnd_ = kWndRcvDefault;
   std::uint32_t cwnd_ = 0, incr_ = 0, probe_ = 0;
-  std::uint32_t current_ = 0, interval_ = kIntervalDefault, ts_flush_ = kIntervalDefault;
+  // The clock as last given to Update; written without the lock by an Update
+  // that has nothing to flush, so it is atomic (read under the lock elsewhere).
+  std::atomic<std::uint32_t> current_{0};
+  std::uint32_t interval_ = kIntervalDefault, ts_flush_ = kIntervalDefault;
+  // ts_flush_ as last published by a locked Update, and whether one has run:
+  // lets an Update with no flush due cost a comparison instead of the lock.
+  std::atomic<std::uint32_t> next_flush_{0};
+  std::atomic<bool> flush_known_{false};
   std::uint32_t xmit_ = 0;
   std::uint32_t nodelay_ = 0;
   bool updated_ = false;

@@ -45,6 +45,16 @@ TEST(CollectorHttpTest, PostResultFollowsTheServersAnswer) {
   EXPECT_EQ(server.RequestCount(), std::size(cases));
 }
 
+TEST(CollectorHttpTest, OnlyABoundedPrefixOfALargeAnswerIsKept) {
+  HttpTestServer server;
+  std::string big(4u << 20, 'a');
+  big[0] = 'S';
+  server.Respond(200, big);
+  const auto result = Util::PostHttpSync(server.Url("/api/logs"), "{}", 10000ms);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, big.substr(0, Util::kResponsePrefixLimit));
+}
+
 TEST(CollectorHttpTest, PostSendsTheBytesWithLengthAndNoContentType) {
   HttpTestServer server;
   server.Respond(200, "ok");

@@ -1,6 +1,7 @@
 #include "logging/log4tarn/configurations/configuration.h"
 
 #include "platform/engine/base/errors.h"
+#include "platform/engine/reflection/serialization.h"
 
 namespace VK::Log4Tarn::Configurations {
 
@@ -53,7 +54,8 @@ const std::string* Configuration::FindAppenderType(const std::string& name) cons
 }
 
 Configuration Configuration::Parse(const std::string& text) {
-  json root = json::parse(text);
+  json root = engine::serial::ParseJson(text);     // too deep: FormatError
+  if (root.is_discarded()) root = json::parse(text);  // a syntax error: the parser's own error
   if (!root.is_object()) WrongType("configuration", "an object", root);
   Configuration config;
   if (auto it = root.find("appenderTypesRegister"); it != root.end() && !it->is_null()) {

@@ -64,7 +64,7 @@ int Advertising::RequestCount() {
 
 bool Advertising::RequestAdvertisingIdentifierAsync(Handler handler) {
   const Settings settings = Current();
-  SyncContext* context = SyncContext::Current();
+  SyncContext::Poster context = SyncContext::CurrentPoster();
   if (settings.mode == Mode::CannotAsk || !context) return false;
   {
     State& s = GetState();
@@ -72,7 +72,7 @@ bool Advertising::RequestAdvertisingIdentifierAsync(Handler handler) {
     ++s.request_count;
   }
   if (settings.mode == Mode::NeverAnswer || !handler) return true;
-  context->Post([handler = std::move(handler), settings] {
+  context.Post([handler = std::move(handler), settings] {
     handler(settings.advertising_id, settings.tracking_enabled, settings.error);
   });
   return true;

@@ -22,7 +22,15 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-std::atomic<Preferences*> g_current{nullptr};
+// The current store, shared so a façade call from another thread keeps it
+// alive while the engine shuts down (a store set by raw pointer is not owned).
+std::mutex g_current_mutex;
+std::shared_ptr<Preferences> g_current;
+
+std::shared_ptr<Preferences> CurrentShared() {
+  std::lock_guard lock(g_current_mutex);
+  return g_current;
+}
 
 // Non-finite floats have no JSON number form; they are stored as {"float": "NaN"}.
 nlohmann::ordered_json FloatToJson(float v) {
@@ -53,8 +61,10 @@ bool WriteWholeFile(const std::string& path, const std::string& data) {
 Preferences::Preferences(std::string folder) : folder_(std::move(folder)) { Load(); }
 
 Preferences::~Preferences() {
-  Preferences* self = this;
-  g_current.compare_exchange_strong(self, nullptr);
+  {
+    std::lock_guard lock(g_current_mutex);
+    if (g_current.get() == this) g_current.reset();
+  }
   bool dirty;
   {
     std::lock_guard lock(mutex_);
@@ -102,8 +112,10 @@ void Preferences::Load() {
           else loaded.Set(it.key(), static_cast<float>(d));
         } else if (v.is_object() && v.size() == 1 && v.contains("float") && v["float"].is_string()) {
           const auto s = v["float"].get<std::string>();
-          float f = s == "NaN" ? NAN : s == "Infinity" ? INFINITY : s == "-Infinity" ? -INFINITY : 0.0f;
-          loaded.Set(it.key(), f);
+          if (s == "NaN") loaded.Set(it.key(), static_cast<float>(NAN));
+          else if (s == "Infinity") loaded.Set(it.key(), static_cast<float>(INFINITY));
+          else if (s == "-Infinity") loaded.Set(it.key(), static_cast<float>(-INFINITY));
+          else problem = "the value of \"" + it.key() + "\" names no float";
         } else {
           problem = "the value of \"" + it.key() + "\" has no preference type";
         }
@@ -249,42 +261,54 @@ bool Preferences::Save() {
   return error.empty();
 }
 
-Preferences* Preferences::Current() { return g_current.load(); }
-void Preferences::SetCurrent(Preferences* prefs) { g_current.store(prefs); }
+Preferences* Preferences::Current() {
+  std::lock_guard lock(g_current_mutex);
+  return g_current.get();
+}
+void Preferences::SetCurrent(Preferences* prefs) {
+  std::shared_ptr<Preferences> unowned(std::shared_ptr<void>(), prefs);
+  std::lock_guard lock(g_current_mutex);
+  g_current = std::move(unowned);
+}
+void Preferences::SetCurrentShared(std::shared_ptr<Preferences> prefs) {
+  std::shared_ptr<Preferences> old;
+  std::lock_guard lock(g_current_mutex);
+  old = std::exchange(g_current, std::move(prefs));
+}
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {
-  auto* p = Preferences::Current();
+  auto p = CurrentShared();
   return p ? p->GetString(key, def) : def;
 }
 int32_t PlayerPrefs::GetInt(const std::string& key, int32_t def) {
-  auto* p = Preferences::Current();
+  auto p = CurrentShared();
   return p ? p->GetInt(key, def) : def;
 }
 float PlayerPrefs::GetFloat(const std::string& key, float def) {
-  auto* p = Preferences::Current();
+  auto p = CurrentShared();
   return p ? p->GetFloat(key, def) : def;
 }
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
-  if (auto* p = Preferences::Current()) p->SetString(key, value);
+  if (auto p = CurrentShared()) p->SetString(key, value);
 }
 void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
-  if (auto* p = Preferences::Current()) p->SetInt(key, value);
+  if (auto p = CurrentShared()) p->SetInt(key, value);
 }
 void PlayerPrefs::SetFloat(const std::string& key, float value) {
-  if (auto* p = Preferences::Current()) p->SetFloat(key, value);
+  if (auto p = CurrentShared()) p->SetFloat(key, value);
 }
 bool PlayerPrefs::HasKey(const std::string& key) {
-  auto* p = Preferences::Current();
+  auto p = CurrentShared();
   return p && p->HasKey(key);
 }
 void PlayerPrefs::DeleteKey(const std::string& key) {
-  if (auto* p = Preferences::Current()) p->DeleteKey(key);
+  if (auto p = CurrentShared()) p->DeleteKey(key);
 }
 void PlayerPrefs::DeleteAll() {
-  if (auto* p = Preferences::Current()) p->DeleteAll();
+  if (auto p = CurrentShared()) p->DeleteAll();
 }
 void PlayerPrefs::Save() {
-  if (auto* p = Preferences::Current()) p->Save();
+  if (auto p = CurrentShared()) p->Save();
 }
 
 }  // namespace engine

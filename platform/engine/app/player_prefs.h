@@ -10,6 +10,7 @@
 // PlayerPrefs is the static façade over Preferences::Current().
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,7 +52,11 @@ class Preferences {
   const std::string& SetAsidePath() const { return set_aside_path_; }
 
   static Preferences* Current();
+  // A store set by raw pointer is not owned: it must outlive its use as current.
   static void SetCurrent(Preferences* prefs);
+  // The engine's way: the façade keeps the store alive through a call from any
+  // thread, even while the engine drops it.
+  static void SetCurrentShared(std::shared_ptr<Preferences> prefs);
 
  private:
   using Entry = std::variant<std::string, int32_t, float>;

@@ -210,8 +210,15 @@ DateTime DateTime::FromTimePoint(system_clock::time_point tp) {
 system_clock::time_point DateTime::ToTimePoint() const {
   sys_days days{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
                 std::chrono::day{static_cast<unsigned>(day)}};
-  auto t = days + hours{hour} + minutes{minute} + seconds{second} + nanoseconds{nanosecond};
-  return system_clock::time_point(duration_cast<system_clock::duration>(t.time_since_epoch()));
+  // In whole seconds first (years 1..9999 fit easily), then clamped to what the
+  // clock's nanoseconds can hold: the date 0001-01-01 is far outside them.
+  const int64_t secs = duration_cast<seconds>(days.time_since_epoch()).count() + int64_t{hour} * 3600 +
+                       int64_t{minute} * 60 + second;
+  using Rep = system_clock::duration;
+  constexpr int64_t kMaxSecs = duration_cast<seconds>(Rep::max()).count() - 1;
+  if (secs > kMaxSecs) return system_clock::time_point::max();
+  if (secs < -kMaxSecs) return system_clock::time_point::min();
+  return system_clock::time_point(duration_cast<Rep>(seconds{secs}) + duration_cast<Rep>(nanoseconds{nanosecond}));
 }
 
 int DateTime::DayOfWeek() const {

@@ -1,6 +1,6 @@
 #pragma once
 // Delegate<R(Args...)>: a callable with an identity, so that listeners can be
-// removed by equality as the system's documents expect. The identity is the
+// removed by equality, as listener lists here do. The identity is the
 // target plus the method (a free function's address, a member pointer) or, for
 // a lambda, an explicit key chosen by whoever makes it (a script function's
 // reference, for example).

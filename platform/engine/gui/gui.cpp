@@ -297,14 +297,22 @@ const GUIStyle& GUIStyle::none() {
 
 GUISkin::GUISkin() : GUISkin("GUISkin") {}
 
-GUISkin::GUISkin(std::string name) : Object(std::move(name)) {
-  box.name = "box";
-  button.name = "button";
-  label.name = "label";
-  toggle.name = "toggle";
-  scrollView.name = "scrollview";
-  textField.name = "textfield";
+namespace {
+// A skin's built-in styles as a new skin has them.
+void SetBuiltInStyles(GUISkin& skin) {
+  const std::pair<GUIStyle*, const char*> styles[] = {
+      {&skin.box, "box"},           {&skin.button, "button"},         {&skin.label, "label"},
+      {&skin.toggle, "toggle"},     {&skin.scrollView, "scrollview"}, {&skin.textField, "textfield"},
+  };
+  for (auto& [style, name] : styles) {
+    *style = GUIStyle();
+    style->name = name;
+  }
+  skin.customStyles.clear();
 }
+}  // namespace
+
+GUISkin::GUISkin(std::string name) : Object(std::move(name)) { SetBuiltInStyles(*this); }
 
 const GUIStyle* GUISkin::FindStyle(const std::string& name) const {
   for (const auto& s : customStyles) {
@@ -593,6 +601,7 @@ void GUIRunner::Reset() {
   s.hook_id = -1;
   s.in_pass = false;
   ResetPassState();
+  SetBuiltInStyles(GUISkin::Default());  // callbacks may have changed the built-in skin
 }
 
 }  // namespace engine

@@ -117,5 +117,8 @@ Ref<To> RefCast(const Ref<From>& r) {
 
 template <class T>
 struct std::hash<engine::Ref<T>> {
-  size_t operator()(const engine::Ref<T>& r) const noexcept { return std::hash<const void*>()(r.Raw()); }
+  // Agrees with ==: dead references (equal to null and to each other) hash alike.
+  size_t operator()(const engine::Ref<T>& r) const noexcept {
+    return std::hash<const void*>()(static_cast<const engine::Object*>(r.Get()));
+  }
 };

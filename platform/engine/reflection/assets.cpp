@@ -118,7 +118,7 @@ Ref<Object> AssetReferences::LoadFromResources(const std::string& path, const Ty
   }
   Ref<TextAsset> file = Resources::Load<TextAsset>(path);
   if (!file) return nullptr;
-  Json data = Json::parse(file->Text(), nullptr, false);
+  Json data = serial::ParseJson(file->Text());
   Object* made = nullptr;
   if (data.is_object() && data.contains("$type")) {
     ReadContext ctx;
@@ -192,6 +192,7 @@ DataAsset* DataAsset::Create(const TypeInfo& type) {
 }
 
 DataAsset* DataAsset::FromJson(const Json& data, ReadContext& ctx) {
+  serial::CheckDepth(data);
   const TypeInfo* type = DataAssetTypeOf(data, ctx);
   if (!type) return nullptr;
   DataAsset* asset = Create(*type);

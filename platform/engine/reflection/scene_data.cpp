@@ -223,6 +223,7 @@ struct Builder {
 SceneObject* ReadTree(const Json& tree, Transform* parent, ReadContext& ctx,
                       const std::function<void(SceneObject*)>& before_activation) {
   if (!tree.is_object()) throw FormatError("An object tree must be a JSON object: " + serial::Describe(tree));
+  serial::CheckDepth(tree);
   Builder b{ctx, {}, {}, {}, nullptr};
   SceneObject* root = nullptr;
   const std::string outer_where = ctx.where;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/reflection/asset_references.h"
@@ -269,10 +271,88 @@ std::optional<uint64_t> JsonToUnsigned(const Json& node) {
   return std::nullopt;
 }
 
+namespace {
+constexpr size_t kDescribeLimit = 60;
+
+// Appends a scalar's JSON text, reading at most about `room` bytes of a long string.
+void AppendScalar(std::string& out, const Json& node, size_t room) {
+  if (node.is_string()) {
+    const auto& text = node.get_ref<const std::string&>();
+    Json cut = text.size() > room ? Json(text.substr(0, room)) : node;
+    out += cut.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } else {
+    out += node.dump();
+  }
+}
+}  // namespace
+
 std::string Describe(const Json& node) {
-  std::string s = node.dump();
-  if (s.size() > 60) s = s.substr(0, 57) + "...";
-  return s;
+  // Written with an explicit stack and stopped once past the limit, so a node
+  // nested ten thousand levels deep costs no more than a small one.
+  struct Frame {
+    const Json* node;
+    Json::const_iterator it;
+    bool first;
+  };
+  std::string out;
+  std::vector<Frame> stack;
+  auto open = [&](const Json& n) {
+    if (n.is_structured()) {
+      out += n.is_object() ? '{' : '[';
+      stack.push_back({&n, n.cbegin(), true});
+    } else {
+      AppendScalar(out, n, kDescribeLimit);
+    }
+  };
+  open(node);
+  while (!stack.empty() && out.size() <= kDescribeLimit) {
+    Frame& f = stack.back();
+    if (f.it == f.node->cend()) {
+      out += f.node->is_object() ? '}' : ']';
+      stack.pop_back();
+      continue;
+    }
+    if (!f.first) out += ',';
+    f.first = false;
+    const Json& child = *f.it;
+    if (f.node->is_object()) out += Json(f.it.key()).dump(-1, ' ', false, Json::error_handler_t::replace) + ':';
+    ++f.it;
+    open(child);  // may grow the stack: `f` is not used after this
+  }
+  if (out.size() > kDescribeLimit) out = out.substr(0, kDescribeLimit - 3) + "...";
+  return out;
+}
+
+std::string NestingError() {
+  return "The data is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels.";
+}
+
+void CheckDepth(const Json& node) {
+  // Depth-first over the structured values only, with an explicit stack.
+  std::vector<std::pair<const Json*, int>> todo{{&node, 1}};
+  while (!todo.empty()) {
+    auto [n, depth] = todo.back();
+    todo.pop_back();
+    if (!n->is_structured()) continue;
+    if (depth > kMaxJsonDepth) throw FormatError(NestingError());
+    for (const auto& child : *n)
+      if (child.is_structured()) todo.emplace_back(&child, depth + 1);
+  }
+}
+
+Json ParseJson(std::string_view text) {
+  bool too_deep = false;
+  Json::parser_callback_t limit = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth) {
+      too_deep = true;
+      return false;
+    }
+    return !too_deep;
+  };
+  Json doc = Json::parse(text.begin(), text.end(), limit, false);
+  if (too_deep) throw FormatError(NestingError());
+  return doc;
 }
 
 void WarnType(ReadContext& ctx, const char* wanted, const Json& node) {

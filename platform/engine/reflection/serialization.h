@@ -152,7 +152,19 @@ Json FloatToJson(double v, bool single);
 std::optional<double> JsonToDouble(const Json& node);
 std::optional<int64_t> JsonToInteger(const Json& node);
 std::optional<uint64_t> JsonToUnsigned(const Json& node);
+// A short description of `node` for warnings: a bounded prefix of its JSON
+// text, made in bounded time and space however large or deep the node is.
 std::string Describe(const Json& node);
+
+// Data nested deeper than this is refused wherever JSON is read (every walk
+// over it would recurse as deep). An object tree at its own cap of 1000
+// levels takes two JSON levels per level ("children" arrays), hence the room.
+constexpr int kMaxJsonDepth = 2048;
+// Throws FormatError when `node` is nested deeper than kMaxJsonDepth (checked without recursion).
+void CheckDepth(const Json& node);
+// Parses `text`: a syntax error gives a discarded value; nesting deeper than
+// kMaxJsonDepth throws FormatError.
+Json ParseJson(std::string_view text);
 
 template <class T>
 struct IsVector : std::false_type {};

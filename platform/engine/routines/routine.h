@@ -9,6 +9,9 @@
 //   }
 //   handle = StartRoutine(Blink(this));   // inside a Behaviour
 //
+// GCC 12 miscompiles `if (co_await x)` when x may resume from another thread:
+// bind the value first, `bool v = co_await x; if (v)`.
+//
 // A routine's body runs when it is started (Behaviour::StartRoutine, or
 // co_await from another routine), up to its first wait, inside that call. It
 // then resumes in the frame phase its wait belongs to. A routine may await:

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 
@@ -348,14 +349,20 @@ void HttpTestServer::Serve(int fd) {
   Connection conn(fd, tls_ ? tls_->ctx : nullptr, deadline, stop_);
   if (!conn.Handshake()) return;
 
-  // Head: request line and headers up to the empty line.
   std::string data;
+  for (;;) {
+    if (!ServeOne(conn, data, deadline)) return;
+  }
+}
+
+bool HttpTestServer::ServeOne(Connection& conn, std::string& data, Clock::time_point deadline) {
+  // Head: request line and headers up to the empty line.
   char buf[16 * 1024];
   size_t head_end = std::string::npos;
   while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
-    if (data.size() > kMaxHeaderBytes) return;
+    if (data.size() > kMaxHeaderBytes) return false;
     const size_t n = conn.Read(buf, sizeof buf);
-    if (n == 0) return;
+    if (n == 0) return false;
     data.append(buf, n);
   }
   HttpTestRequest request;
@@ -364,7 +371,7 @@ void HttpTestServer::Serve(int fd) {
   std::string_view line = head.substr(0, line_end);
   const size_t sp1 = line.find(' ');
   const size_t sp2 = line.find(' ', sp1 == std::string_view::npos ? sp1 : sp1 + 1);
-  if (sp1 == std::string_view::npos || sp2 == std::string_view::npos) return;
+  if (sp1 == std::string_view::npos || sp2 == std::string_view::npos) return false;
   request.method = std::string(line.substr(0, sp1));
   request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
   std::string_view rest = line_end == std::string_view::npos ? std::string_view{} : head.substr(line_end + 2);
@@ -376,20 +383,21 @@ void HttpTestServer::Serve(int fd) {
     if (colon == std::string_view::npos) continue;
     request.headers.emplace_back(std::string(Trim(h.substr(0, colon))), std::string(Trim(h.substr(colon + 1))));
   }
-  // Body: Content-Length bytes (chunked bodies are not supported).
-  if (request.Header("Transfer-Encoding")) return;
+  // Body: Content-Length bytes (chunked request bodies are not supported).
+  if (request.Header("Transfer-Encoding")) return false;
   size_t length = 0;
   if (auto cl = request.Header("Content-Length")) {
     auto [p, ec] = std::from_chars(cl->data(), cl->data() + cl->size(), length);
-    if (ec != std::errc() || length > kMaxBodyBytes) return;
+    if (ec != std::errc() || length > kMaxBodyBytes) return false;
   }
-  request.body = data.substr(head_end + 4);
-  while (request.body.size() < length) {
+  std::string after = data.substr(head_end + 4);
+  while (after.size() < length) {
     const size_t n = conn.Read(buf, sizeof buf);
-    if (n == 0) return;
-    request.body.append(buf, n);
+    if (n == 0) return false;
+    after.append(buf, n);
   }
-  request.body.resize(length);
+  request.body = after.substr(0, length);
+  data = after.substr(length);  // the start of a pipelined next request
 
   Mode mode;
   std::chrono::milliseconds delay;
@@ -403,18 +411,47 @@ void HttpTestServer::Serve(int fd) {
   }
   changed_.notify_all();
 
-  if (mode == Mode::Fail) return;
+  if (mode == Mode::Fail) return false;
   if (mode == Mode::Hang) {
     WaitUntil(deadline);
-    return;
+    return false;
   }
-  if (delay.count() > 0 && !WaitUntil(std::min(deadline, Clock::now() + delay))) return;
+  if (delay.count() > 0 && !WaitUntil(std::min(deadline, Clock::now() + delay))) return false;
   HttpTestResponse response = handler ? handler(request) : HttpTestResponse{};
+  const bool short_body = response.announced_length && *response.announced_length > response.body.size();
+  const bool keep = options_.keep_alive && !short_body;
   std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
   for (const auto& [key, value] : response.headers) out += key + ": " + value + "\r\n";
-  out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-  out += response.body;
-  conn.WriteAll(out);
+  if (response.chunk_size > 0) {
+    out += "Transfer-Encoding: chunked\r\n";
+  } else {
+    out += "Content-Length: " + std::to_string(response.announced_length.value_or(response.body.size())) + "\r\n";
+  }
+  out += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+  if (response.chunk_size > 0) {
+    char size_hex[32];
+    for (size_t at = 0; at < response.body.size(); at += response.chunk_size) {
+      const size_t n = std::min(response.chunk_size, response.body.size() - at);
+      std::snprintf(size_hex, sizeof size_hex, "%zx\r\n", n);
+      out += size_hex;
+      out.append(response.body, at, n);
+      out += "\r\n";
+    }
+    out += "0\r\n\r\n";
+  } else {
+    out += response.body;
+  }
+  if (!conn.WriteAll(out)) return false;
+  return keep;
+}
+
+HttpTestResponse HttpTestResponse::Text(int status, std::string body, const std::string& type,
+                                        const std::string& charset) {
+  HttpTestResponse r{status, std::move(body), {}};
+  std::string value = type;
+  if (!charset.empty()) value += (value.empty() ? "charset=" : "; charset=") + charset;
+  r.headers.emplace_back("Content-Type", value);
+  return r;
 }
 
 }  // namespace engine::testing

@@ -4,7 +4,9 @@
 // a dropped connection, a delay, or no answer at all). With TLS on it serves a
 // self-signed certificate made in-process for 127.0.0.1 and localhost.
 // Everything is bounded in time: reads, hangs and delays end at the connection
-// limit or when the server stops. One connection per request ("Connection: close").
+// limit or when the server stops. One connection per request ("Connection: close")
+// unless keep-alive is on. A response can be sent chunked, or announce a longer body
+// than it sends (the connection then closes after the short body).
 
 #include <atomic>
 #include <chrono>
@@ -31,9 +33,20 @@ struct HttpTestRequest {
 };
 
 struct HttpTestResponse {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  HttpTestResponse() = default;
+  HttpTestResponse(int status_code, std::string body_text = {}, Headers extra = {})
+      : status(status_code), body(std::move(body_text)), headers(std::move(extra)) {}
+
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // beside Content-Length and Connection
+  // Sent with "Transfer-Encoding: chunked", in chunks of at most this many bytes (0: not chunked).
+  size_t chunk_size = 0;
+  // Announced in Content-Length instead of the body's size (a longer value cuts the body short).
+  std::optional<size_t> announced_length;
+  // A "Content-Type: <type>; charset=<charset>" header (either part may be empty).
+  static HttpTestResponse Text(int status, std::string body, const std::string& type, const std::string& charset);
 };
 
 class HttpTestServer {
@@ -48,6 +61,8 @@ class HttpTestServer {
     bool tls = false;
     // Upper bound of any one connection: reading, delays and hangs end by then.
     std::chrono::milliseconds connection_limit{10000};
+    // Serve several requests per connection ("Connection: keep-alive") until the client closes it.
+    bool keep_alive = false;
   };
 
   HttpTestServer();
@@ -84,6 +99,8 @@ class HttpTestServer {
   class Connection;
   void AcceptLoop();
   void Serve(int fd);
+  // One request on the connection; true to read another (keep-alive).
+  bool ServeOne(Connection& conn, std::string& data, std::chrono::steady_clock::time_point deadline);
   // Sleeps until the deadline or Stop(); false when stopped.
   bool WaitUntil(std::chrono::steady_clock::time_point deadline);
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +242,58 @@ TEST_F(EngineFrameTest, ServicesAreTheEnginesOwn) {
   EXPECT_EQ(engine::PlayerPrefs::GetString("k"), "v");
   engine::Debug::Log("through the façade");
   ExpectLog(engine::LogType::Log, "through the façade");
+}
+
+// Engines replaced by assignment (the new one is built first) or destroyed
+// out of order: the newest live engine and its services are current.
+TEST(EngineCurrentTest, TheNewestLiveEngineIsCurrentInAnyOrder) {
+  auto services_of = [](engine::Engine* e) {
+    EXPECT_EQ(engine::Engine::Current(), e);
+    EXPECT_EQ(engine::LogConsole::Current(), e ? &e->Console() : nullptr);
+    EXPECT_EQ(engine::SyncContext::Current(), e ? &e->MainContext() : nullptr);
+    EXPECT_EQ(engine::Preferences::Current(), e ? &e->Prefs() : nullptr);
+    EXPECT_EQ(engine::ResourceStore::Current(), e ? &e->Resources() : nullptr);
+  };
+  auto e = std::make_unique<engine::Engine>();
+  e = std::make_unique<engine::Engine>();
+  services_of(e.get());
+  engine::Debug::Log("still logging to a live console");
+  e.reset();
+  services_of(nullptr);
+  engine::Debug::Log("no console: goes to stderr");
+
+  auto first = std::make_unique<engine::Engine>();
+  auto second = std::make_unique<engine::Engine>();
+  services_of(second.get());
+  second.reset();
+  services_of(first.get());
+  first.reset();
+  services_of(nullptr);
+}
+
+// Workers posting and saving preferences while the engine shuts down never
+// touch its freed services; what arrives after the shutdown is dropped.
+TEST(EngineCurrentTest, WorkersPostingThroughShutdownAreSafe) {
+  auto e = std::make_unique<engine::Engine>();
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 2; ++t)
+    workers.emplace_back([&] {
+      while (!stop.load()) {
+        engine::SyncContext::PostToCurrent([] {});
+        engine::PlayerPrefs::SetInt("n", 1);
+        engine::PlayerPrefs::Save();
+        ++rounds;
+      }
+    });
+  while (rounds.load() < 100) e->Tick(1.0f / 60.0f);
+  e.reset();
+  const int after = rounds.load();
+  while (rounds.load() < after + 100) std::this_thread::yield();
+  stop = true;
+  for (auto& w : workers) w.join();
+  EXPECT_FALSE(engine::SyncContext::PostToCurrent([] {}));
 }
 
 }  // namespace

@@ -42,6 +42,19 @@ TEST_F(GuiTest, RecordsWhatIsDrawnWithColoursAndMatrix) {
   EXPECT_EQ(GUIRunner::Records().size(), 3u);  // redrawn each frame, not accumulated
 }
 
+TEST_F(GuiTest, ChangesToTheBuiltInSkinEndWithTheEngine) {
+  GUIRunner::Register([] {
+    GUI::skin()->label.fontSize = 40;
+    GUI::skin()->customStyles.push_back(GUIStyle());
+  });
+  Tick();
+  ASSERT_EQ(GUISkin::Default().label.fontSize, 40);
+  Relaunch();
+  EXPECT_EQ(GUISkin::Default().label.fontSize, 0);
+  EXPECT_EQ(GUISkin::Default().label.name, "label");
+  EXPECT_TRUE(GUISkin::Default().customStyles.empty());
+}
+
 TEST_F(GuiTest, ButtonsAndTogglesAnswerClicks) {
   int clicks = 0;
   bool on = false;

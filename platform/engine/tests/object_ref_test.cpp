@@ -44,6 +44,21 @@ TEST(RefTest, EqualityIsByObjectWhateverTheTypeItIsSeenThrough) {
   EXPECT_TRUE(as_derived == engine::Ref<Probe>());  // dead equals null
 }
 
+TEST(RefTest, HashAgreesWithEquality) {
+  Probe a, b;
+  engine::Ref<Probe> ra(&a), rb(&b), again(&a);
+  const std::hash<engine::Ref<Probe>> hash;
+  EXPECT_EQ(hash(ra), hash(again));
+  a.MarkDestroyed();
+  b.MarkDestroyed();
+  ASSERT_TRUE(ra == rb);  // two dead references are equal, so they hash alike
+  EXPECT_EQ(hash(ra), hash(rb));
+  EXPECT_EQ(hash(ra), hash(engine::Ref<Probe>()));
+  InterfaceFirst x;
+  EXPECT_EQ(std::hash<engine::Ref<InterfaceFirst>>()(engine::Ref<InterfaceFirst>(&x)),
+            std::hash<engine::Ref<engine::Object>>()(engine::Ref<engine::Object>(&x)));
+}
+
 TEST(RefTest, InstanceIdsAreDistinct) {
   Probe a, b;
   EXPECT_NE(a.GetInstanceID(), b.GetInstanceID());

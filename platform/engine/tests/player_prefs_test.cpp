@@ -114,6 +114,7 @@ TEST_F(PreferencesTest, CorruptFileIsKeptAsideWithOneWarning) {
       {"int out of range", "{\"a\": 99999999999}"},
       {"unsigned that would wrap into range", "{\"a\": 18446744073709551615}"},
       {"float out of range", "{\"a\": 1e300}"},
+      {"float of no known name", "{\"a\": {\"float\": \"Huge\"}}"},
   };
   for (const auto& c : cases) {
     console.ClearEntries();

@@ -248,6 +248,30 @@ TEST_F(SceneDataTest, MalformedTreesLeaveNothingBehind) {
   }
 }
 
+TEST_F(SceneDataTest, DeeplyNestedDataIsRefusedInBoundedSpace) {
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  const Json node = Json::parse(deep);
+  const std::string described = engine::serial::Describe(node);
+  EXPECT_LE(described.size(), 60u);
+  EXPECT_EQ(described.substr(0, 4), "[[[[");
+  EXPECT_THROW(engine::serial::ParseJson(deep), engine::FormatError);
+  EXPECT_TRUE(engine::serial::ParseJson("{ nope").is_discarded());
+
+  const std::string field = R"({"name":"R","components":[{"$type":"SceneTest.Holder","value":)" + deep + "}]}";
+  std::string children;
+  for (int i = 0; i < 3000; ++i) children += R"({"children":[)";
+  children += "{}";
+  for (int i = 0; i < 3000; ++i) children += "]}";
+  const std::string* texts[] = {&field, &children};
+  for (const std::string* text : texts) {
+    EXPECT_THROW(SceneData::Read(Json::parse(*text)), engine::FormatError);
+  }
+  WriteFile(ResourcePath("deep/asset.json"), R"({"$type":"SceneTest.Config","level":)" + deep + "}");
+  EXPECT_THROW(engine::DataAsset::Load("deep/asset"), engine::FormatError);
+  EXPECT_THROW(engine::DataAsset::FromJson(Json::parse(R"({"$type":"SceneTest.Config","level":)" + deep + "}")),
+               engine::FormatError);
+}
+
 TEST_F(SceneDataTest, InstantiateCopiesALiveObjectDeeply) {
   MakeTree();
   auto* outside = SceneObject::Create("Outside");

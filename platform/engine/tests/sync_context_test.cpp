@@ -125,5 +125,44 @@ TEST(SyncContextTest, MainThreadAndCurrent) {
   EXPECT_EQ(ctx.PendingCount(), 0u);
 }
 
+TEST(SyncContextTest, DrainOffTheMainThreadIsRefused) {
+  LogConsole console;
+  console.SetEchoToStderr(false);
+  LogConsole::SetCurrent(&console);
+  SyncContext ctx;
+  bool ran_on_main = false;
+  ctx.Post([&] { ran_on_main = ctx.IsMainThread(); });
+  int off_main = -1;
+  std::thread([&] { off_main = ctx.Drain(); }).join();
+  EXPECT_EQ(off_main, 0);
+  ASSERT_EQ(console.EntryCount(), 1u);
+  EXPECT_EQ(console.Entries()[0].type, LogType::Error);
+  EXPECT_EQ(ctx.Drain(), 1);
+  EXPECT_TRUE(ran_on_main);
+  LogConsole::SetCurrent(nullptr);
+}
+
+TEST(SyncContextTest, PostsThroughAPosterOutliveTheContext) {
+  SyncContext::Poster poster;
+  EXPECT_FALSE(poster.Post([] {}));
+  int ran = 0;
+  {
+    SyncContext ctx;
+    SyncContext::SetCurrent(&ctx);
+    poster = SyncContext::CurrentPoster();
+    EXPECT_TRUE(poster.Post([&] { ++ran; }));
+    EXPECT_TRUE(SyncContext::PostToCurrent([&] { ++ran; }));
+    EXPECT_EQ(ctx.Drain(), 2);
+  }
+  bool posted = true, posted_to_current = true;
+  std::thread([&] {
+    posted = poster.Post([&] { ++ran; });
+    posted_to_current = SyncContext::PostToCurrent([&] { ++ran; });
+  }).join();
+  EXPECT_FALSE(posted);
+  EXPECT_FALSE(posted_to_current);
+  EXPECT_EQ(ran, 2);
+}
+
 }  // namespace
 }  // namespace engine

@@ -5,9 +5,14 @@
 // inbox that a drain takes in once, at its start, so a busy worker can never
 // keep a frame from ending. An exception from posted work is logged and the
 // drain goes on.
+//
+// Other threads never keep a raw SyncContext*: they post with PostToCurrent or
+// through a Poster, which stay safe while (and after) the context is destroyed:
+// work posted once it is gone is dropped.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,8 +20,24 @@
 namespace engine {
 
 class SyncContext {
+  struct Core;
+
  public:
   using Work = std::function<void()>;
+
+  // A handle that posts to one context from any thread, for as long as that
+  // context lives; afterwards Post drops the work and returns false.
+  class Poster {
+   public:
+    Poster() = default;
+    bool Post(Work work) const;
+    explicit operator bool() const { return core_ != nullptr; }
+
+   private:
+    friend class SyncContext;
+    explicit Poster(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+    std::shared_ptr<Core> core_;
+  };
 
   // The constructing thread is the main thread.
   SyncContext();
@@ -27,29 +48,34 @@ class SyncContext {
   // Queues work; safe from any thread. Empty work is ignored.
   void Post(Work work);
   // Runs queued work on the main thread (see above); returns how many ran.
-  // A Drain from inside posted work returns 0 at once.
+  // A Drain from inside posted work, or from any other thread, returns 0 at
+  // once (the latter with an error logged): main-thread work stays on it.
   int Drain();
 
-  bool IsMainThread() const { return std::this_thread::get_id() == main_thread_; }
-  std::thread::id MainThreadId() const { return main_thread_; }
+  bool IsMainThread() const;
+  std::thread::id MainThreadId() const;
   // Rebinds the main thread to the calling one (tests that build the context elsewhere).
-  void BindToCurrentThread() { main_thread_ = std::this_thread::get_id(); }
+  void BindToCurrentThread();
 
   // Work waiting in the inbox, plus the drain list when asked on the main thread.
   size_t PendingCount() const;
 
+  Poster GetPoster() const { return Poster(core_); }
+
   // The main thread's context, set by the Engine; null when there is none.
+  // The pointer is for the main thread; other threads use PostToCurrent.
   static SyncContext* Current();
   static void SetCurrent(SyncContext* context);
+  // Posts to the current context from any thread; false (work dropped) when
+  // there is none, including during and after the engine's shutdown.
+  static bool PostToCurrent(Work work);
+  // A Poster for the current context (empty when there is none).
+  static Poster CurrentPoster();
 
  private:
-  std::thread::id main_thread_;
-  mutable std::mutex inbox_mutex_;
-  std::vector<Work> inbox_;        // posts from other threads
-  std::vector<Work> drain_list_;   // posts from the main thread; main thread only
-  size_t drain_next_ = 0;          // next entry of drain_list_ to run
-  std::vector<Work> taken_;        // the inbox as taken by the running drain; main thread only
-  bool draining_ = false;          // main thread only
+  std::shared_ptr<Core> core_;
+  std::vector<Work> taken_;  // the inbox as taken by the running drain; main thread only
+  bool draining_ = false;    // main thread only
 };
 
 }  // namespace engine

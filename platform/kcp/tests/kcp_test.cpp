@@ -61,21 +61,86 @@ TEST(Kcp, SettingsAreRangeChecked) {
 }
 
 TEST(Kcp, SendFragmentLimit) {
-  // mss 76 with a window of 128: up to 127 fragments per message.
+  // mss 76: up to 127 fragments per message, whatever our own receive window
+  // (a peer with the default window could never deliver more).
   struct {
     std::size_t len;
     int result;
     std::size_t segments;
   } cases[] = {{0, 0, 1},         {1, 0, 1},          {76, 0, 1},       {77, 0, 2},
                {76 * 127, 0, 127}, {76 * 127 + 1, -2, 0}, {76 * 128, -2, 0}, {76 * 300, -2, 0}};
-  for (auto c : cases) {
-    Capture out;
-    Kcp k(kConv, out);
-    k.SetMtu(100);
-    std::string msg(c.len, 'z');
-    EXPECT_EQ(k.Send(View(msg)), c.result) << c.len;
-    EXPECT_EQ(k.Stats().snd_queue, c.segments) << c.len;
+  for (int window : {128, 1024}) {
+    for (auto c : cases) {
+      Capture out;
+      Kcp k(kConv, out);
+      k.SetMtu(100);
+      k.SetWindowSize(window, window);
+      std::string msg(c.len, 'z');
+      EXPECT_EQ(k.Send(View(msg)), c.result) << c.len << " window " << window;
+      EXPECT_EQ(k.Stats().snd_queue, c.segments) << c.len << " window " << window;
+    }
   }
+}
+
+TEST(Kcp, ARefusedStreamSendQueuesNothing) {
+  Capture out;
+  Kcp k(kConv, out);
+  k.SetMtu(100);  // mss 76
+  k.SetStreamMode(true);
+  k.NoDelay(-1, -1, -1, 1);
+  ASSERT_EQ(k.Send(View("ab")), 0);
+  const std::string huge(76 * 128 + 10, 'z');
+  EXPECT_EQ(k.Send(View(huge)), -2);
+  EXPECT_EQ(k.Stats().snd_queue, 1u);
+  k.Update(0);
+  std::vector<SegmentHeader> hs = Headers(out.datagrams);
+  ASSERT_EQ(hs.size(), 1u);
+  EXPECT_EQ(hs[0].len, 2u);
+}
+
+// A duplicate ack of something sent before a segment's last resend says
+// nothing about that resend: it does not count towards a fast resend.
+TEST(Kcp, FastResendCountsOnlyAcksOfLaterSends) {
+  Capture out;
+  Kcp k(kConv, out);
+  k.NoDelay(1, 10, 1, 1);
+  k.Send(View("a"));
+  k.Send(View("b"));
+  k.Update(0);  // sn 0 and 1 sent at 0
+  k.Input(View(Seg(kConv, kCmdAck, 0, 128, 0, 1, 0)));
+  k.Send(View("c"));
+  out.datagrams.clear();
+  k.Update(10);  // sn 0 fast-resent at 10, sn 2 first sent at 10
+  auto resends_of_sn0 = [&] {
+    int n = 0;
+    for (const SegmentHeader& h : Headers(out.datagrams)) n += h.cmd == kCmdPush && h.sn == 0;
+    out.datagrams.clear();
+    return n;
+  };
+  ASSERT_EQ(resends_of_sn0(), 1);
+  k.Input(View(Seg(kConv, kCmdAck, 0, 128, 0, 1, 0)));  // sn 1 again, sent at 0: before the resend
+  k.Flush();
+  EXPECT_EQ(resends_of_sn0(), 0);
+  // Within one input the ack echoing the latest send time drives the count.
+  k.Input(View(Cat({Seg(kConv, kCmdAck, 0, 128, 10, 2, 0), Seg(kConv, kCmdAck, 0, 128, 0, 1, 0)})));
+  k.Flush();
+  EXPECT_EQ(resends_of_sn0(), 1);
+}
+
+TEST(Kcp, IdleUpdatesOnlyMoveTheClock) {
+  Capture out;
+  Kcp k(kConv, out);
+  k.NoDelay(0, 10, 0, 0);
+  k.Update(100);
+  k.Send(View("x"));
+  k.Update(105);  // before the next flush (110): nothing sent
+  EXPECT_TRUE(out.datagrams.empty());
+  // The clock still moved: an ack echoing 110 read at 115 measures 5 ms.
+  k.Update(110);
+  ASSERT_EQ(out.datagrams.size(), 1u);
+  k.Update(115);
+  k.Input(View(Seg(kConv, kCmdAck, 0, 128, 110, 0, 1)));
+  EXPECT_EQ(k.Stats().srtt, 5);
 }
 
 TEST(Kcp, EmptyMessageTravelsAsOneEmptySegment) {

@@ -132,13 +132,12 @@ TEST(KcpLink, FragmentCountRefusedAtTheWindowLimit) {
   EXPECT_EQ(r.length, static_cast<int>(largest.size()));
   EXPECT_EQ(Text(r), largest);
 
-  // Wider windows on both ends allow longer messages.
+  // A wider window of our own does not allow longer messages: a peer with
+  // the default window could never deliver them.
   p.a().SetWindowSize(256, 256);
-  p.b().SetWindowSize(256, 256);
-  std::string wide(200 * kMss, 'W');
-  EXPECT_EQ(p.a().Send(View(wide)), 0);
-  ASSERT_TRUE(p.RunUntil([&] { return p.b().PeekSize() >= 0; }, 10000));
-  EXPECT_EQ(Text(p.b().TryRecv()), wide);
+  const int waiting = p.a().WaitSnd();
+  EXPECT_EQ(p.a().Send(View(std::string(200 * kMss, 'W'))), -2);
+  EXPECT_EQ(p.a().WaitSnd(), waiting);
 }
 
 TEST(KcpLink, SameSeedSameRun) {

@@ -1,0 +1,218 @@
+#include "net/connection/tcp_connection.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "net/socket/posix_socket.h"
+#include "net/socket/serial_worker.h"
+#include "net/tkcp/byte_pool.h"
+#include "net/tkcp/socket_error.h"
+
+namespace NetEngine {
+
+using TKCP::SocketError;
+using VK::Async::Task;
+using VK::Async::TaskCompletionSource;
+
+struct TcpConnection::State {
+  VK::Async::ManualSingal<bool> _readingSingal;
+  Sockets::Fd fd = Sockets::MakeTcpSocket();
+  std::atomic<bool> connected{false};
+  std::atomic<bool> disposed{false};
+  bool _receiveOpen = false;
+  bool _sendOpen = false;
+  int connect_timeout_ms = kDefaultConnectTimeoutMs;
+  Sockets::SerialWorker reader;
+  Sockets::SerialWorker writer;
+
+  State() { _readingSingal.SetResult(true); }
+  ~State() {
+    Shutdown();
+    reader.Stop();
+    writer.Stop();
+  }
+  void Shutdown() {
+    if (fd) ::shutdown(fd.get(), SHUT_RDWR);
+  }
+
+  // Reads some bytes on the reader thread: the count, 0 when the peer closed.
+  Task<int> ReadSome(std::uint8_t* into, int count) {
+    TaskCompletionSource<int> done;
+    bool posted = reader.Post([this, into, count, done] {
+      ssize_t n;
+      do {
+        n = ::recv(fd.get(), into, static_cast<std::size_t>(count), 0);
+      } while (n < 0 && errno == EINTR);
+      if (disposed.load()) {
+        done.TrySetException(std::make_exception_ptr(engine::OperationCanceledError(
+            "tcpClient.GetStream().ReadAsync canceled",
+            std::make_exception_ptr(TKCP::ObjectDisposedError("System.Net.Sockets.NetworkStream")))));
+      } else if (n < 0) {
+        int err = errno;
+        connected = false;
+        done.TrySetException(std::make_exception_ptr(SocketError(SocketError::FromErrno(err))));
+      } else {
+        if (n == 0) connected = false;
+        done.TrySetResult(static_cast<int>(n));
+      }
+    });
+    if (!posted) done.TrySetResult(0);
+    return done.Task();
+  }
+
+  // Writes a whole block on the writer thread, after every write issued before it.
+  Task<void> WriteAll(kcp::BufferOwner block, int count) {
+    TaskCompletionSource<void> done;
+    auto* raw = block.Release();
+    bool posted = writer.Post([this, raw, count, done] {
+      kcp::BufferOwner owner(raw);
+      try {
+        WriteNow(owner.data(), count);
+        done.TrySetResult();
+      } catch (...) {
+        done.TrySetException(std::current_exception());
+      }
+    });
+    if (!posted) {
+      kcp::BufferOwner dropped(raw);
+      done.TrySetException(std::make_exception_ptr(SocketError(TKCP::NotConnected)));
+    }
+    return done.Task();
+  }
+
+  void WriteNow(const std::uint8_t* data, int count) {
+    if (!connected.load() && count > 0) throw SocketError(TKCP::NotConnected);
+    std::size_t sent = 0;
+    while (sent < static_cast<std::size_t>(count)) {
+      ssize_t n = ::send(fd.get(), data + sent, static_cast<std::size_t>(count) - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        connected = false;
+        throw SocketError(SocketError::FromErrno(err));
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+
+  void ThrowOperationCanceledIfNotConnected() const {
+    if (!connected.load()) throw engine::OperationCanceledError("connection disconnected");
+  }
+};
+
+TcpConnection::TcpConnection() : _state(std::make_shared<State>()) {}
+
+TcpConnection::~TcpConnection() {
+  _state->disposed = true;
+  _state->connected = false;
+  _state->Shutdown();
+}
+
+void TcpConnection::setTtl(std::int16_t ttl) {
+  int v = ttl;
+  ::setsockopt(_state->fd.get(), IPPROTO_IP, IP_TTL, &v, sizeof v);
+}
+
+void TcpConnection::setConnectTimeoutMs(int ms) { _state->connect_timeout_ms = ms; }
+
+Task<void> TcpConnection::ConnectAsync(const std::string& host, int port) {
+  auto s = _state;
+  if (s->disposed.load()) throw TKCP::ObjectDisposedError("System.Net.Sockets.Socket");
+  if (s->connected.load()) throw SocketError(TKCP::IsConnected);
+  TaskCompletionSource<void> done;
+  s->writer.Post([raw = s.get(), host, port, done] {
+    try {
+      Sockets::ConnectWithTimeout(raw->fd.get(), host, port, raw->connect_timeout_ms);
+      raw->connected = true;
+      done.TrySetResult();
+    } catch (...) {
+      done.TrySetException(std::current_exception());
+    }
+  });
+  co_await done.Task();
+  s->_receiveOpen = true;
+  s->_sendOpen = true;
+}
+
+bool TcpConnection::Connected() const { return _state->connected.load(); }
+
+Task<kcp::IMemoryOwner*> TcpConnection::ReadAsync(int count) {
+  auto s = _state;
+  if (!s->_receiveOpen) throw engine::OperationCanceledError("connection.receive has been disabled");
+  s->_readingSingal.Reset();
+  struct Done {
+    State* s;
+    ~Done() {
+      try {
+        s->_readingSingal.SetResult(true);
+      } catch (...) {
+      }
+    }
+  } done{s.get()};
+  kcp::BufferOwner block = TKCP::BytePool::Shared().Rent(count);
+  int readCount = 0;
+  while (readCount < count) {
+    int n = co_await s->ReadSome(block.data() + readCount, count - readCount);
+    if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
+    readCount += n;
+  }
+  co_return block.Release();
+}
+
+Task<void> TcpConnection::SendAsync(const std::uint8_t* buffer, int offset, int count) {
+  return SendAsync(std::span<const std::uint8_t>(buffer + offset, static_cast<std::size_t>(count)));
+}
+
+Task<void> TcpConnection::SendAsync(std::span<const std::uint8_t> block) {
+  auto s = _state;
+  const int count = static_cast<int>(block.size());
+  kcp::BufferOwner copy = TKCP::BytePool::Shared().Rent(count);
+  if (count > 0) std::memcpy(copy.data(), block.data(), block.size());
+  co_await s->WriteAll(std::move(copy), count);
+  s->ThrowOperationCanceledIfNotConnected();
+}
+
+Task<void> TcpConnection::SendAsync(const TKCP::MemoryFiller& context) {
+  auto s = _state;
+  const int count = context.size();
+  kcp::BufferOwner block = TKCP::BytePool::Shared().Rent(count);
+  context.Fill(block.Memory());
+  co_await s->WriteAll(std::move(block), count);
+  s->ThrowOperationCanceledIfNotConnected();
+}
+
+void TcpConnection::Send(const std::uint8_t* buffer, int offset, int count) {
+  // Goes through the writer too, so it keeps its place among the async sends.
+  std::mutex m;
+  std::condition_variable cv;
+  bool finished = false;
+  std::exception_ptr error;
+  kcp::BufferOwner copy = TKCP::BytePool::Shared().Rent(count);
+  if (count > 0) std::memcpy(copy.data(), buffer + offset, static_cast<std::size_t>(count));
+  Task<void> write = _state->WriteAll(std::move(copy), count);
+  write.State()->OnCompleted([&] {
+    std::lock_guard lock(m);
+    finished = true;
+    cv.notify_one();
+  });
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return finished; });
+  write.Result();
+}
+
+Task<void> TcpConnection::CloseAsync() {
+  auto s = _state;
+  s->_receiveOpen = false;
+  s->_sendOpen = false;
+  s->disposed = true;
+  s->connected = false;
+  s->Shutdown();
+  co_await s->_readingSingal;
+}
+
+}  // namespace NetEngine

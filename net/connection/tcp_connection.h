@@ -1,0 +1,50 @@
+#pragma once
+// TcpConnection: IConnection over one TCP client socket (POSIX). Blocking
+// socket calls run on two threads of the connection: one read at a time on the
+// reader, writes on the writer in issue order, one in flight, each frame
+// written whole, so concurrent sends never interleave their bytes.
+// Continuations of awaits started on the main thread resume there.
+//
+// One connection per object: created, connected once, read and written, closed.
+// Use it from the main thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/async/manual_singal.h"
+#include "net/connection/i_connection.h"
+
+namespace NetEngine {
+
+class TcpConnection : public IConnection {
+ public:
+  static constexpr int kDefaultConnectTimeoutMs = 10000;
+
+  TcpConnection();
+  ~TcpConnection() override;
+  TcpConnection(const TcpConnection&) = delete;
+  TcpConnection& operator=(const TcpConnection&) = delete;
+
+  // The IP time-to-live of the socket (the channel sets 100 before connecting).
+  void setTtl(std::int16_t ttl);
+  // How long a connect may take before it fails with socket error 10060.
+  void setConnectTimeoutMs(int ms);
+
+  VK::Async::Task<void> ConnectAsync(const std::string& host, int port) override;
+  bool Connected() const override;
+  VK::Async::Task<kcp::IMemoryOwner*> ReadAsync(int count) override;
+  VK::Async::Task<void> SendAsync(const std::uint8_t* buffer, int offset, int count) override;
+  VK::Async::Task<void> SendAsync(std::span<const std::uint8_t> block) override;
+  VK::Async::Task<void> SendAsync(const TKCP::MemoryFiller& context) override;
+  void Send(const std::uint8_t* buffer, int offset, int count) override;
+  VK::Async::Task<void> CloseAsync() override;
+
+  struct State;  // shared with the awaits in flight; internal
+
+ private:
+  std::shared_ptr<State> _state;
+};
+
+}  // namespace NetEngine
