@@ -219,7 +219,8 @@ Tween& Tween::Prepare() {
 }
 
 void Tween::Attach() {
-  if (_runner) return;
+  // Destroy is final: a destroyed tween never joins a runner again.
+  if (_runner || _destroyed) return;
   engine::SceneObject* go = gameObject();
   if (!go) return;
   TweenRunner* runner = go->GetComponent<TweenRunner>();
