@@ -8,10 +8,12 @@
 #include "platform/engine/reflection/type_builder.h"
 #include "tween/eases/ease_functions.h"
 #include "tween/object/bezier.h"
+#include "tween/object/eases.h"
 #include "tween/object/tween.h"
 #include "tween/object/tween_actions.h"
 #include "tween/object/tween_ext.h"
 #include "tween/object/tween_runner.h"
+#include "tween/object/ui_actions.h"
 // Script functions as callbacks, once the script binding provides them.
 #if __has_include("platform/engine/reflection/stack_call.h")
 #include "platform/engine/reflection/stack_call.h"
@@ -127,6 +129,18 @@ void RegisterTween() {
       .Method("RectSize", [](Tween& t, Vector2 s) { return TweenExt::RectSize(t, s).Self(); }, {"toSize"})
       .Method("AnchorTo", [](Tween& t, Vector2 p) { return TweenExt::AnchorTo(t, p).Self(); }, {"to"})
       .Method("WayMove", [](Tween& t, WayPoints* w) { return TweenExt::WayMove(t, w).Self(); }, {"way"})
+      .Method("GraphicColorTo", [](Tween& t, engine::Color c) { return TweenExt::GraphicColorTo(t, c).Self(); },
+              {"color"})
+      .Method("GroupFadeTo", [](Tween& t, float a, float b) { return TweenExt::GroupFadeTo(t, a, b).Self(); },
+              {"from", "to"})
+      .Method("GroupAlphaTo", [](Tween& t, float a, float b) { return TweenExt::GroupAlphaTo(t, a, b).Self(); },
+              {"from", "to"})
+      .Method("AlphaTo", [](Tween& t, float a, float b) { return TweenExt::AlphaTo(t, a, b).Self(); }, {"from", "to"})
+      .Method("ImageFill", [](Tween& t, float a, float b) { return TweenExt::ImageFill(t, a, b).Self(); },
+              {"from", "to"})
+      .Method("RawImageUVOffset",
+              [](Tween& t, engine::Rect a, engine::Rect b) { return TweenExt::RawImageUVOffset(t, a, b).Self(); },
+              {"from", "to"})
       .Done();
 }
 
@@ -217,6 +231,17 @@ void RegisterActions() {
       .Done();
 }
 
+void RegisterEases() {
+  EaseCurve::RegisterType();
+  EaseFuncSelector::RegisterType();
+  TypeBuilder<CustomEase>("UAnimation.CustomEase")
+      .StaticMethod("GetEaseFunc", [](const std::string& name) { return CustomEase::GetEaseFunc(name); }, {"name"})
+      .StaticProperty(
+          "loader", [] { return CustomEase::loader(); },
+          [](CustomEase::Loader loader) { CustomEase::loader() = std::move(loader); })
+      .Done();
+}
+
 void RegisterCurves() {
   TypeBuilder<Bezier>("UAnimation.Bezier")
       .ValueType()
@@ -251,7 +276,9 @@ void RegisterObjectTweenTypes() {
     engine::RegisterEngineTypes();
     RegisterEaseClasses();
     RegisterActions();
+    RegisterUIActionTypes();
     RegisterTween();
+    RegisterEases();
     RegisterCurves();
     return true;
   }();

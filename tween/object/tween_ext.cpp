@@ -1,5 +1,8 @@
 #include "tween/object/tween_ext.h"
 
+#include "platform/engine/ui/canvas.h"
+#include "tween/object/ui_actions.h"
+
 namespace UAnimation {
 
 using engine::Vector2;
@@ -52,6 +55,42 @@ Tween& TweenExt::AnchorTo(Tween& tween, Vector2 to) {
 }
 Tween& TweenExt::WayMove(Tween& tween, WayPoints* way) {
   tween.GetAction<WayPointsMove>().SetWayPoints(way);
+  return tween;
+}
+
+Tween& TweenExt::GraphicColorTo(Tween& tween, engine::Color color) {
+  tween.GetAction<UAnimation::GraphicColorTo>().To(color);
+  return tween;
+}
+Tween& TweenExt::GroupFadeTo(Tween& tween, float from, float to) {
+  tween.GetAction<UAnimation::GroupFadeTo>().From(from).To(to);
+  return tween;
+}
+Tween& TweenExt::GroupAlphaTo(Tween& tween, float from, float to) {
+  engine::SceneObject* go = tween.gameObject();
+  if (!go) throw engine::MissingReferenceError("The tween's object has been destroyed.");
+  engine::CanvasGroup* group = go->GetComponent<engine::CanvasGroup>();
+  if (!group) group = go->AddComponent<engine::CanvasGroup>();
+  group->set_alpha(from);
+  tween.GetAction<UAnimation::ValueTo>().Setup(from, to, [g = engine::Ref<engine::CanvasGroup>(group)](float v) {
+    if (engine::CanvasGroup* live = g.Get()) live->set_alpha(v);
+  });
+  return tween;
+}
+Tween& TweenExt::AlphaTo(Tween& tween, float from, float to) {
+  auto& fade = tween.GetAction<Fade>();
+  fade.From(from);
+  fade.To(to);
+  return tween;
+}
+Tween& TweenExt::ImageFill(Tween& tween, float from, float to) {
+  tween.GetAction<UAnimation::ImageFill>().From(from).To(to);
+  return tween;
+}
+Tween& TweenExt::RawImageUVOffset(Tween& tween, engine::Rect from, engine::Rect to) {
+  auto& uv = tween.GetAction<UAnimation::RawImageUVOffset>();
+  uv.From(from.Position(), from.Size());
+  uv.To(to.Position(), to.Size());
   return tween;
 }
 

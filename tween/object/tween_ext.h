@@ -31,6 +31,13 @@ struct TweenExt {
   static Tween& RectSize(Tween& tween, engine::Vector2 toSize);
   static Tween& AnchorTo(Tween& tween, engine::Vector2 to);
   static Tween& WayMove(Tween& tween, WayPoints* way);
+  // The engine UI's graphics, images and canvas groups.
+  static Tween& GraphicColorTo(Tween& tween, engine::Color color);
+  static Tween& GroupFadeTo(Tween& tween, float from, float to);
+  static Tween& GroupAlphaTo(Tween& tween, float from, float to);
+  static Tween& AlphaTo(Tween& tween, float from, float to);
+  static Tween& ImageFill(Tween& tween, float from, float to);
+  static Tween& RawImageUVOffset(Tween& tween, engine::Rect from, engine::Rect to);
 };
 
 }  // namespace UAnimation

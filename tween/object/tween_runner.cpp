@@ -8,7 +8,8 @@
 
 namespace UAnimation {
 
-TweenRunner::TweenRunner() = default;
+// Made at run time by the tweens; never stored with the scene.
+TweenRunner::TweenRunner() { SetDontSave(true); }
 
 void TweenRunner::Add(std::shared_ptr<Tween> tween) {
   if (tween) _tweens.push_back(std::move(tween));

@@ -25,7 +25,10 @@ class ObjectScriptTypesTest : public ObjectTweenFixture {
 TEST_F(ObjectScriptTypesTest, TypesAreFoundByTheirScriptNames) {
   for (const char* name : {"UAnimation.Tween", "UAnimation.Tween.EaseFunc", "UAnimation.TweenMode", "UAnimation.PathTo",
                            "UAnimation.EaseType", "UAnimation.WayPoints", "UAnimation.TweenRunner", "UAnimation.MoveTo",
-                           "UAnimation.RectTransformSize.Restriction", "UAnimation.BezierList"}) {
+                           "UAnimation.RectTransformSize.Restriction", "UAnimation.BezierList", "UAnimation.EaseCurve",
+                           "UAnimation.CustomEase", "UAnimation.EaseFuncSelector", "UAnimation.Fade",
+                           "UAnimation.GraphicColorTo", "UAnimation.GroupFadeTo", "UAnimation.ImageFill",
+                           "UAnimation.RawImageUVOffset"}) {
     EXPECT_NE(TypeRegistry::FindByScriptName(name), nullptr) << name;
   }
   const auto* mode = TypeRegistry::Find("UAnimation.TweenMode");
@@ -51,7 +54,8 @@ TEST_F(ObjectScriptTypesTest, ShortcutsAreInstanceMethodsOfTheTween) {
   tweenType->FindMethod("Go", std::initializer_list<const engine::TypeInfo*>{})->Invoke(self, {});
   Step(1.0f);
   EXPECT_EQ(o->GetTransform()->LocalPosition(), Vector3(5, 0, 0));
-  for (const char* name : {"ScaleTo", "RotateTo", "ValueTo", "Move", "PathTo", "Circle", "RectSize", "AnchorTo", "WayMove"})
+  for (const char* name : {"ScaleTo", "RotateTo", "ValueTo", "Move", "PathTo", "Circle", "RectSize", "AnchorTo", "WayMove",
+                           "GraphicColorTo", "GroupFadeTo", "GroupAlphaTo", "AlphaTo", "ImageFill", "RawImageUVOffset"})
     EXPECT_FALSE(tweenType->FindMethods(name).empty()) << name;
 }
 
