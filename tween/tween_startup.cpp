@@ -11,6 +11,7 @@
 #include "tween/async/tween_composites.h"
 #include "tween/async/tween_operation.h"
 #include "tween/async/tween_ticker.h"
+#include "tween/object/object_tween_types.h"
 // Script functions as callbacks, once the script binding provides them.
 #if __has_include("platform/engine/reflection/stack_call.h")
 #include "platform/engine/reflection/stack_call.h"
@@ -105,6 +106,7 @@ void RegisterTweenTypes() {
         .Done();
     TweenBehaviourBinding::RegisterType();
     RegisterOperation();
+    UAnimation::RegisterObjectTweenTypes();
     return true;
   }();
   (void)registered;

@@ -32,6 +32,8 @@ struct Quaternion {
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);
   static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
   static Quaternion Lerp(Quaternion a, Quaternion b, float t);
+  // Lerp without clamping t (the shorter way round, normalised).
+  static Quaternion LerpUnclamped(Quaternion a, Quaternion b, float t);
   static Quaternion RotateTowards(Quaternion from, Quaternion to, float max_degrees);
 
   // Euler angles in degrees, each in [0, 360).

@@ -1,0 +1,45 @@
+#pragma once
+// The component that steps the object tweens of its scene object, once per
+// frame while it is enabled and its object active. Tweens are stepped from
+// the last added to the first, over a scratch copy of the list (tweens added
+// or removed during the pass do not change it). Each tween steps under its
+// own guard: one that raises is logged and the others still step. A runner
+// exists only at run time and is never saved with the scene.
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/objects/component.h"
+#include "tween/object/tween.h"
+
+namespace UAnimation {
+
+class TweenRunner : public engine::Behaviour {
+ public:
+  TweenRunner();
+
+  void Add(std::shared_ptr<Tween> tween);
+  // Removes the first occurrence.
+  void Remove(const Tween* tween);
+  int tweenCount() const { return static_cast<int>(_tweens.size()); }
+  std::vector<std::shared_ptr<Tween>> tweens() const { return _tweens; }
+  std::shared_ptr<Tween> first() const { return _tweens.empty() ? nullptr : _tweens.front(); }
+  void Clear();
+
+  void Update() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  static const engine::TypeInfo& RegisterType();
+
+ private:
+  // Keeps a tween dropped during a pass alive until the pass ends.
+  void Retire(std::shared_ptr<Tween> tween);
+
+  std::vector<std::shared_ptr<Tween>> _tweens;
+  std::vector<Tween*> _tempList;
+  std::vector<std::shared_ptr<Tween>> _retired;
+  bool _stepping = false;
+};
+
+}  // namespace UAnimation
