@@ -44,6 +44,12 @@ class Object {
   // False once the object has been destroyed (after the end-of-frame flush or DestroyImmediate).
   bool IsAlive() const { return life_->alive; }
 
+  // Run-time helpers (tween runners, ...) are marked so that scene data never
+  // stores them: a marked component is left out of its object's data, a marked
+  // scene object is left out with its whole subtree.
+  bool DontSave() const { return dont_save_; }
+  void SetDontSave(bool dont_save) { dont_save_ = dont_save; }
+
   // The registered type of this object's dynamic class (the engine's own Object type when none is registered).
   virtual const TypeInfo* GetTypeInfo() const;
 
@@ -62,6 +68,7 @@ class Object {
   int instance_id_;
   std::string name_;
   std::shared_ptr<detail::LifeToken> life_;
+  bool dont_save_ = false;
 };
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "platform/engine/reflection/engine_types.h"
 
+#include "platform/engine/ui/ui_types.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -295,6 +297,7 @@ void DoRegister() {
   RegisterPrimitives();
   RegisterValues();
   RegisterObjects();
+  RegisterUITypes();
 }
 
 std::atomic<bool> g_done{false};

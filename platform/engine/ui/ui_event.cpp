@@ -26,6 +26,7 @@ const MethodInfo* PersistentCall::Resolve(std::span<const TypeInfo* const> param
 }
 
 const TypeInfo& PersistentCall::RegisterType() {
+  detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
     TypeBuilder<PersistentCallMode>("TarnEngine.Events.PersistentListenerMode")
         .Assembly(TypeRegistry::kEngineAssembly)

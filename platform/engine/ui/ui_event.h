@@ -32,6 +32,7 @@
 #include "platform/engine/base/type_info.h"
 #include "platform/engine/base/value.h"
 #include "platform/engine/objects/object.h"
+#include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/reflection/type_members.h"
 #include "platform/engine/reflection/value_convert.h"
@@ -133,6 +134,7 @@ class UIEvent : public UIEventBase {
   }
 
   static const TypeInfo& RegisterType() {
+  detail::EnsureEngineTypes();
     static const TypeInfo& t = []() -> const TypeInfo& {
       PersistentCall::RegisterType();
       std::vector<std::string> names;
