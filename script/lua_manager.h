@@ -76,6 +76,8 @@ class LuaManager : public engine::Behaviour {
   engine::Value DoFile(const std::string& fileName);
   std::optional<std::string> LoadFile(const std::string& fileName);
 
+  // The machine server made by the last Setup, or null.
+  luabind::LuaSvr* svr() const { return _svr.get(); }
   // The folder of a cached plugin (lower-case name), or null.
   const std::string* PluginFolder(const std::string& lowerName) const;
 
