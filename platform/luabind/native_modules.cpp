@@ -19,6 +19,7 @@ namespace {
 uint64_t NumberBits(double d) {
   if (!std::isfinite(d)) return 0;
   d = std::trunc(d);
+  if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) return static_cast<uint64_t>(static_cast<int64_t>(d));
   constexpr double k64 = 18446744073709551616.0;
   d = std::fmod(d, k64);
   if (d < 0) d += k64;

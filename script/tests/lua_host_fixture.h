@@ -68,6 +68,8 @@ class LuaHostTest : public engine::testing::EngineFixture {
                    plugins.ui = { __main = function() note("ui __main") end })"}})});
   }
 
+  // Helpers are public so that tables of cases (lambdas) can use them.
+ public:
   // Sets the VM up (binding over frames) and waits for it.
   void SetupVm() {
     LuaManager::Setup(nullptr);
