@@ -135,6 +135,9 @@ void RegisterManager() {
                 [](LuaManager& m, Value v) { m.pluginSearchPathInEditor = StringsOf(v).value_or(Strings{}); })
       .Field("autoBoot", &LuaManager::autoBoot)
       .Field("autoBootPlugin", &LuaManager::autoBootPlugin)
+      .Serialized("pluginSearchPathInEditor", &LuaManager::pluginSearchPathInEditor)
+      .Serialized("autoBoot", &LuaManager::autoBoot)
+      .Serialized("autoBootPlugin", &LuaManager::autoBootPlugin)
       .StaticMethod("Boot", [](std::shared_ptr<Options> o) { return LuaManager::Boot(std::move(o)); })
       .StaticMethod("AutoBoot", &LuaManager::AutoBoot)
       .StaticMethod("Setup", [](ScriptFn f) {

@@ -72,8 +72,8 @@ std::string Parent(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Calls the function on top of the stack with `nargs` arguments below... (function, args) in
-// protected mode with the binding's error handler; errors go through the log hook.
+// Calls the function pushed below its `nargs` arguments in protected mode with the
+// binding's error handler; errors go through the log hook. Pops the function and arguments.
 bool ProtectedCall(luabind::LuaVm& vm, int nargs) {
   lua_State* L = vm.State();
   const int fn = lua_gettop(L) - nargs;

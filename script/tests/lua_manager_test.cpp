@@ -36,6 +36,21 @@ TEST_F(LuaHostTest, BootLaunchesTheFirstPluginFromAPackedBundle) {
   EXPECT_TRUE(LuaManager::isInited());
 }
 
+TEST_F(LuaHostTest, AutoBootOnStartAndPluginListWithoutEntries) {
+  ShipPlugins({Plugin("core", {{"main.lua.txt", "plugins.core = { __main = function() note('auto') end }"}}),
+               Plugin("art.tarn3d", {{"icons/a.txt", "not a plugin"}})});
+  auto* m = engine::SceneObject::Create("Boot")->AddComponent<LuaManager>();
+  m->autoBoot = true;
+  m->autoBootPlugin = "core";
+  EXPECT_EQ(LuaManager::Instance(), m);
+  ASSERT_TRUE(TickUntil([&] { return LuaManager::Instance()->IsPluginLoaded("core") && !Notes().empty(); }));
+  EXPECT_EQ(Notes(), "auto");
+  EXPECT_EQ(LuaManager::options()->launchPlugin, "core");
+  // Bundles whose entry the cache did not find are still listed.
+  EXPECT_EQ(m->GetPluginList(true), (std::vector<std::string>{"art", "core"}));
+  EXPECT_EQ(m->PluginFolder("art.tarn3d"), nullptr);
+}
+
 TEST_F(LuaHostTest, LoaderMapsNames) {
   ShipCoreAndUi();
   SetupWithPlugins();
