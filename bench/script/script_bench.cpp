@@ -65,6 +65,14 @@ struct World {
   }
 };
 
+// Per-item figures of a loop of `per_iteration` items: time and allocations per item.
+void ReportPerItem(benchmark::State& state, uint64_t allocations, int per_iteration, const char* allocs, const char* ns) {
+  const double items = static_cast<double>(state.iterations()) * per_iteration;
+  state.SetItemsProcessed(static_cast<int64_t>(items));
+  state.counters[allocs] = static_cast<double>(allocations) / items;
+  state.counters[ns] = benchmark::Counter(items, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // One callback forwarded to 1,000 tables of one component: time and allocations per table call.
 void BM_ForwardedCallbackTo1000Tables(benchmark::State& state) {
   World w;
@@ -89,10 +97,7 @@ void BM_ForwardedCallbackTo1000Tables(benchmark::State& state) {
     comp->Forward(LuaCompBehaviour::kOnBecameVisible);
     allocations += scope.Count();
   }
-  state.SetItemsProcessed(state.iterations() * 1000);
-  state.counters["allocs_per_call"] = static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * 1000.0);
-  state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ReportPerItem(state, allocations, 1000, "allocs_per_call", "s_per_call");
   w.Stop();
 }
 BENCHMARK(BM_ForwardedCallbackTo1000Tables)->Unit(benchmark::kMicrosecond);
@@ -123,11 +128,7 @@ void BM_CoroutineResumes1000PerFrame(benchmark::State& state) {
     frame();
     allocations += scope.Count();
   }
-  state.SetItemsProcessed(state.iterations() * 1000);
-  state.counters["allocs_per_resume"] =
-      static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * 1000.0);
-  state.counters["ns_per_resume"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ReportPerItem(state, allocations, 1000, "allocs_per_resume", "s_per_resume");
   w.Stop();
 }
 BENCHMARK(BM_CoroutineResumes1000PerFrame)->Unit(benchmark::kMicrosecond);
