@@ -179,14 +179,18 @@ std::vector<NamedList> ListsInOrder() {
 }
 }  // namespace
 
-void RegisterBindLists(luabind::LuaVm& vm) {
+std::vector<BindRegistration> AllBindRegistrations() {
   RegisterScriptTypes();
   std::vector<BindRegistration> all;
   for (const NamedList& l : ListsInOrder()) {
     auto list = l.get();
     all.insert(all.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
   }
-  for (const BindRegistration& r : all) r(vm.State());
+  return all;
+}
+
+void RegisterBindLists(luabind::LuaVm& vm) {
+  for (const BindRegistration& r : AllBindRegistrations()) r(vm.State());
 }
 
 std::vector<BindListGap> FindBindListGaps() {

@@ -44,6 +44,8 @@ class BindCustom {
 // Registers the script types (RegisterScriptTypes) and runs the three lists in
 // binder order into `vm`.
 void RegisterBindLists(luabind::LuaVm& vm);
+// The same registrations, in binding order, for a VM that binds them over frames.
+std::vector<BindRegistration> AllBindRegistrations();
 
 // Per list, the entries whose type is not registered yet.
 struct BindListGap {

@@ -24,6 +24,7 @@
 #include "platform/engine/routines/routine.h"
 #include "platform/engine/time/time.h"
 #include "script/lua_delegation.h"
+#include "script/lua_host_types.h"
 #include "script/lua_tarn_event.h"
 
 namespace Corvid {
@@ -266,6 +267,7 @@ void RegisterScriptTypes() {
     RegisterEvents();
     RegisterList<int32_t>("ListInt");
     RegisterList<std::string>("ListString");
+    RegisterLuaHostTypes();
     return true;
   }();
   (void)done;

@@ -31,6 +31,8 @@ class LuaRef {
   // Pushes the value (nil when invalid); false when the VM has closed.
   bool Push() const;
   lua_State* State() const { return life_ ? life_->L : nullptr; }
+  // The registry reference number (LUA_NOREF when empty).
+  int RefId() const { return ref_; }
   const std::shared_ptr<VmLife>& Life() const { return life_; }
   void Reset();
 

@@ -7,6 +7,7 @@
 #include "platform/engine/base/errors.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/reflection/type_members.h"
+#include "platform/luabind/lua_log.h"
 #include "platform/luabind/lua_ref.h"
 #include "platform/luabind/lua_stack.h"
 
@@ -351,7 +352,7 @@ LuaVm* LuaVm::From(lua_State* L) {
 
 void LuaVm::PushErrorHandler() { lua_rawgeti(L_, LUA_REGISTRYINDEX, handler_ref_); }
 
-void LuaVm::ReportError(std::string_view text) { engine::Debug::LogError(text); }
+void LuaVm::ReportError(std::string_view text) { Log(kLogError, text); }
 
 bool LuaVm::DoString(std::string_view code, std::string* error, std::string_view chunk_name) {
   const int top = lua_gettop(L_);

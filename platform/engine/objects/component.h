@@ -17,6 +17,7 @@
 // a type has and skip the others at no cost.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -28,6 +29,10 @@ namespace engine {
 
 class SceneObject;
 class Transform;
+class Collider;
+class Collider2D;
+class Collision;
+class Collision2D;
 
 // Which per-frame callbacks a behaviour type overrides (the others are never called).
 enum CallbackBits : uint32_t {
@@ -116,6 +121,23 @@ class Behaviour : public Component {
   virtual void OnCanvasHierarchyChanged() {}
   // A canvas group on this object or above it changed (sent by the UI system).
   virtual void OnCanvasGroupChanged() {}
+
+  // Render and physics records of the object (fired through behaviour_events.h).
+  virtual void OnBecameVisible() {}
+  virtual void OnBecameInvisible() {}
+  virtual void OnCollisionEnter(const std::shared_ptr<Collision>& /*collision*/) {}
+  virtual void OnCollisionStay(const std::shared_ptr<Collision>& /*collision*/) {}
+  virtual void OnCollisionExit(const std::shared_ptr<Collision>& /*collision*/) {}
+  virtual void OnCollisionEnter2D(const std::shared_ptr<Collision2D>& /*collision*/) {}
+  virtual void OnCollisionStay2D(const std::shared_ptr<Collision2D>& /*collision*/) {}
+  virtual void OnCollisionExit2D(const std::shared_ptr<Collision2D>& /*collision*/) {}
+  virtual void OnTriggerEnter(Collider* /*other*/) {}
+  virtual void OnTriggerStay(Collider* /*other*/) {}
+  virtual void OnTriggerExit(Collider* /*other*/) {}
+  virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
+  virtual void OnTriggerStay2D(Collider2D* /*other*/) {}
+  virtual void OnTriggerExit2D(Collider2D* /*other*/) {}
+  virtual void OnParticleSystemStopped() {}
 
   // Whether Awake / Start have run (for diagnostics and tests).
   bool Awoken() const { return awoken_; }
