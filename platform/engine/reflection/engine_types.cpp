@@ -295,6 +295,7 @@ void DoRegister() {
   RegisterPrimitives();
   RegisterValues();
   RegisterObjects();
+  RegisterDeviceTypes();
 }
 
 std::atomic<bool> g_done{false};
