@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps test tsan bench benches fuzz clean
+.PHONY: deps test test-lua51 tsan bench benches fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -11,6 +11,13 @@ test: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug
+
+# The binding and script tests against PUC Lua 5.1 (LuaJIT is the default VM).
+test-lua51: deps
+	cmake -S . -B build/lua51 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=address -DTARN_LUA=lua5.1
+	cmake --build build/lua51 -j $(JOBS) --target platform_luabind_tests script_tests
+	build/lua51/platform/luabind/platform_luabind_tests
+	build/lua51/script/script_tests
 
 tsan: deps
 	cmake --preset tsan

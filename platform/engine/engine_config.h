@@ -3,6 +3,8 @@
 // Tests and the client fill one in; a second Engine on the same folders is a relaunch.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +28,10 @@ struct EngineConfig {
   std::string advertising_id;
   bool advertising_tracking_enabled = true;
   std::string advertising_id_error;
+  // The project's layer settings: user layers (numbers 8 to 31) by name, and
+  // the sorting layers in drawing order ("Default" is added first when absent).
+  std::vector<std::pair<int, std::string>> user_layers;
+  std::vector<std::string> sorting_layers;
 };
 
 }  // namespace engine

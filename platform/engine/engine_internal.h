@@ -185,6 +185,8 @@ struct Lifecycle {
   static void SetSceneRecursive(Transform* t, int scene);
   static void NotifyParentChanged(EngineState& s, Transform* t);
   static void NotifyChildrenChanged(EngineState& s, Transform* t);
+  // Calls `message` on every awoken behaviour of `o` (inside the exception boundary).
+  static void NotifyBehaviours(EngineState& s, SceneObject* o, void (Behaviour::*message)());
 
   // Destruction.
   static void QueueDestroy(EngineState& s, Object* o, float delay);

@@ -20,20 +20,9 @@
 #include "platform/engine/math/rect.h"
 #include "platform/engine/math/vector2.h"
 #include "platform/engine/objects/object.h"
+#include "platform/engine/render/texture.h"
 
 namespace engine {
-
-// A texture as the GUI knows it: a named image of some size.
-class Texture2D : public Object {
- public:
-  Texture2D(std::string name, int width = 1, int height = 1) : Object(std::move(name)), width_(width), height_(height) {}
-  int width() const { return width_; }
-  int height() const { return height_; }
-
- private:
-  int width_;
-  int height_;
-};
 
 struct GUIStyle {
   std::string name;

@@ -108,6 +108,14 @@ class Behaviour : public Component {
   virtual void OnTransformParentChanged() {}
   // A child was added to or removed from this object's transform.
   virtual void OnTransformChildrenChanged() {}
+  // This object's rect transform changed size (the UI system also sends
+  // this when a rect above it resized one that stretches with it).
+  virtual void OnRectTransformDimensionsChange() {}
+  // A canvas on this object or above it was added, enabled, disabled or
+  // destroyed, or this object moved to another parent (sent by the UI system).
+  virtual void OnCanvasHierarchyChanged() {}
+  // A canvas group on this object or above it changed (sent by the UI system).
+  virtual void OnCanvasGroupChanged() {}
 
   // Whether Awake / Start have run (for diagnostics and tests).
   bool Awoken() const { return awoken_; }

@@ -182,6 +182,18 @@ void Lifecycle::NotifyParentChanged(EngineState& s, Transform* t) {
   }
 }
 
+void Lifecycle::NotifyBehaviours(EngineState& s, SceneObject* o, void (Behaviour::*message)()) {
+  if (o->destroying_) return;
+  auto& comps = o->components_;
+  for (size_t i = 0; i < comps.size();) {
+    Component* c = comps[i];
+    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_ && !b->destroying_) {
+      Call(s, [b, message] { (b->*message)(); });
+    }
+    if (i < comps.size() && comps[i] == c) ++i;
+  }
+}
+
 void Lifecycle::NotifyChildrenChanged(EngineState& s, Transform* t) {
   SceneObject* o = t->object_;
   if (o->destroying_) return;

@@ -44,6 +44,12 @@ class Object {
   // False once the object has been destroyed (after the end-of-frame flush or DestroyImmediate).
   bool IsAlive() const { return life_->alive; }
 
+  // Run-time helpers (tween runners, ...) are marked so that scene data never
+  // stores them: a marked component is left out of its object's data, a marked
+  // scene object is left out with its whole subtree.
+  bool DontSave() const { return dont_save_; }
+  void SetDontSave(bool dont_save) { dont_save_ = dont_save; }
+
   // The registered type of this object's dynamic class (the engine's own Object type when none is registered).
   virtual const TypeInfo* GetTypeInfo() const;
 
@@ -63,9 +69,10 @@ class Object {
   int instance_id_;
   std::string name_;
   std::shared_ptr<detail::LifeToken> life_;
-  // Every constructed object, for FindObjectsOfTypeAll (objects.h).
+  // Every constructed object, for FindObjectsOfTypeAll (scene_object.h).
   Object* prev_live_ = nullptr;
   Object* next_live_ = nullptr;
+  bool dont_save_ = false;
 };
 
 // Calls `visit` with every live engine object (scene objects, components,

@@ -174,33 +174,91 @@ Vector2 RectTransform::OffsetMax() const {
   return anchored_position_ + Vector2::Scale(size_delta_, Vector2::One() - pivot_);
 }
 
+namespace {
+
+// A rect's size before a change, and the rects below it whose size follows it
+// (children that stretch on some axis), depth first.
+void CollectSizes(const RectTransform* r, std::vector<std::pair<const RectTransform*, Vector2>>& out) {
+  out.emplace_back(r, r->GetRect().Size());
+  for (int i = 0; i < r->ChildCount(); ++i) {
+    const Transform* c = r->GetChild(i);
+    if (!c->IsRect()) continue;
+    const auto* cr = static_cast<const RectTransform*>(c);
+    if (cr->AnchorMin() != cr->AnchorMax()) CollectSizes(cr, out);
+  }
+}
+
+bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
+
+}  // namespace
+
+template <class F>
+void RectTransform::Resize(F&& change) {
+  detail::EngineState* s = Lifecycle::TryState();
+  if (!s || !GetSceneObject()) {
+    change();
+    return;
+  }
+  std::vector<std::pair<const RectTransform*, Vector2>> before;
+  CollectSizes(this, before);
+  change();
+  std::vector<Ref<SceneObject>> changed;
+  for (auto& [r, size] : before)
+    if (!Same(r->GetRect().Size(), size)) changed.emplace_back(r->GetSceneObject());
+  for (auto& o : changed)
+    if (SceneObject* so = o.Get()) Lifecycle::NotifyBehaviours(*s, so, &Behaviour::OnRectTransformDimensionsChange);
+}
+
+void RectTransform::SetAnchorMin(Vector2 v) {
+  if (Same(v, anchor_min_)) return;
+  Resize([&] { anchor_min_ = v; });
+}
+
+void RectTransform::SetAnchorMax(Vector2 v) {
+  if (Same(v, anchor_max_)) return;
+  Resize([&] { anchor_max_ = v; });
+}
+
+void RectTransform::SetSizeDelta(Vector2 v) {
+  if (Same(v, size_delta_)) return;
+  Resize([&] { size_delta_ = v; });
+}
+
 void RectTransform::SetOffsetMin(Vector2 v) {
-  Vector2 d = v - OffsetMin();
-  size_delta_ -= d;
-  anchored_position_ += Vector2::Scale(d, Vector2::One() - pivot_);
+  Resize([&] {
+    Vector2 d = v - OffsetMin();
+    size_delta_ -= d;
+    anchored_position_ += Vector2::Scale(d, Vector2::One() - pivot_);
+  });
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
-  Vector2 d = v - OffsetMax();
-  size_delta_ += d;
-  anchored_position_ += Vector2::Scale(d, pivot_);
+  Resize([&] {
+    Vector2 d = v - OffsetMax();
+    size_delta_ += d;
+    anchored_position_ += Vector2::Scale(d, pivot_);
+  });
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
-  const int i = static_cast<int>(axis);
-  Rect pr = ParentRect();
-  float parent_size = i == 0 ? pr.width : pr.height;
-  size_delta_[i] = size - parent_size * (anchor_max_[i] - anchor_min_[i]);
+  Resize([&] {
+    const int i = static_cast<int>(axis);
+    Rect pr = ParentRect();
+    float parent_size = i == 0 ? pr.width : pr.height;
+    size_delta_[i] = size - parent_size * (anchor_max_[i] - anchor_min_[i]);
+  });
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
-  const int i = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
-  const bool from_end = edge == Edge::Top || edge == Edge::Right;
-  const float anchor = from_end ? 1.0f : 0.0f;
-  anchor_min_[i] = anchor;
-  anchor_max_[i] = anchor;
-  size_delta_[i] = size;
-  anchored_position_[i] = from_end ? -inset - size * (1.0f - pivot_[i]) : inset + size * pivot_[i];
+  Resize([&] {
+    const int i = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    const bool from_end = edge == Edge::Top || edge == Edge::Right;
+    const float anchor = from_end ? 1.0f : 0.0f;
+    anchor_min_[i] = anchor;
+    anchor_max_[i] = anchor;
+    size_delta_[i] = size;
+    anchored_position_[i] = from_end ? -inset - size * (1.0f - pivot_[i]) : inset + size * pivot_[i];
+  });
 }
 
 void RectTransform::GetLocalCorners(Vector3 out[4]) const {

@@ -114,9 +114,9 @@ class RectTransform final : public Transform {
   ~RectTransform() override;
 
   Vector2 AnchorMin() const { return anchor_min_; }
-  void SetAnchorMin(Vector2 v) { anchor_min_ = v; }
+  void SetAnchorMin(Vector2 v);
   Vector2 AnchorMax() const { return anchor_max_; }
-  void SetAnchorMax(Vector2 v) { anchor_max_ = v; }
+  void SetAnchorMax(Vector2 v);
   // The pivot's offset from the anchor reference point.
   Vector2 AnchoredPosition() const { return anchored_position_; }
   void SetAnchoredPosition(Vector2 v) { anchored_position_ = v; }
@@ -127,11 +127,14 @@ class RectTransform final : public Transform {
   }
   // The size beyond the anchors' span.
   Vector2 SizeDelta() const { return size_delta_; }
-  void SetSizeDelta(Vector2 v) { size_delta_ = v; }
+  void SetSizeDelta(Vector2 v);
   // 0..1 within the rectangle.
   Vector2 Pivot() const { return pivot_; }
   void SetPivot(Vector2 v) { pivot_ = v; }
-  // Lower-left and upper-right corners relative to the anchors.
+  // Lower-left and upper-right corners relative to the anchors. The setters
+  // that can change the rectangle's size (anchors, size delta, offsets, the
+  // size helpers) send OnRectTransformDimensionsChange to the behaviours of
+  // every rect whose size they changed: this one and stretching children.
   Vector2 OffsetMin() const;
   void SetOffsetMin(Vector2 v);
   Vector2 OffsetMax() const;
@@ -152,6 +155,9 @@ class RectTransform final : public Transform {
   // The parent's rectangle, or an empty one when the parent is not a rect.
   Rect ParentRect() const;
   Vector2 AnchorReference() const;
+  // Runs `change`, then notifies the rects whose size it changed.
+  template <class F>
+  void Resize(F&& change);
 
   Vector2 anchor_min_ = {0.5f, 0.5f};
   Vector2 anchor_max_ = {0.5f, 0.5f};

@@ -124,7 +124,7 @@ Ref<Object> AssetReferences::LoadFromResources(const std::string& path, const Ty
     ReadContext ctx;
     ctx.where = "Loading the data asset '" + path + "'";
     const TypeInfo* type = DataAssetTypeOf(data, ctx);
-    DataAsset* asset = type ? DataAsset::Create(*type) : nullptr;
+    DataAsset* asset = type ? DataAsset::CreateQuiet(*type) : nullptr;
     if (asset) {
       // Known under its path before its fields are read, so that assets
       // referring to each other (or to themselves) resolve instead of recursing.
@@ -132,6 +132,7 @@ Ref<Object> AssetReferences::LoadFromResources(const std::string& path, const Ty
       s.by_path[path] = Ref<Object>(asset);
       Remember(asset, path);
       ReadObjectFields(*asset, data, ctx);
+      asset->NotifyEnabled();
       return IsObjectOfType(asset, wanted) ? Ref<Object>(asset) : Ref<Object>();
     }
   } else if (data.is_object() && (data.contains("components") || data.contains("children") || data.contains("name"))) {
@@ -179,6 +180,24 @@ DataAsset::~DataAsset() = default;
 const TypeInfo& DataAsset::StaticType() { return *TypeRegistry::Of<DataAsset>(); }
 
 DataAsset* DataAsset::Create(const TypeInfo& type) {
+  DataAsset* asset = CreateQuiet(type);
+  if (asset) asset->NotifyEnabled();
+  return asset;
+}
+
+void DataAsset::NotifyEnabled() {
+  try {
+    OnEnable();
+  } catch (...) {
+    if (Engine* e = Engine::Current()) {
+      e->LogCaught(std::current_exception());
+    } else {
+      Debug::LogException(std::current_exception());
+    }
+  }
+}
+
+DataAsset* DataAsset::CreateQuiet(const TypeInfo& type) {
   const TypeMembers& m = type.Members();
   if (!type.IsSubclassOf(&StaticType()) || !m.new_object) {
     Debug::LogWarning("The type " + type.FullName() + " is not a data asset type that can be created.");
@@ -195,9 +214,10 @@ DataAsset* DataAsset::FromJson(const Json& data, ReadContext& ctx) {
   serial::CheckDepth(data);
   const TypeInfo* type = DataAssetTypeOf(data, ctx);
   if (!type) return nullptr;
-  DataAsset* asset = Create(*type);
+  DataAsset* asset = CreateQuiet(*type);
   if (!asset) return nullptr;
   ReadObjectFields(*asset, data, ctx);
+  asset->NotifyEnabled();
   return asset;
 }
 

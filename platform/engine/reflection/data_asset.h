@@ -40,8 +40,18 @@ class DataAsset : public Object {
 
   static const TypeInfo& StaticType();
 
+  // Called once the asset is ready: after Create (default fields), after
+  // FromJson and loading (fields read) and on an Instantiate copy. An
+  // exception from it is logged and the asset is kept.
+  virtual void OnEnable() {}
+
  protected:
   DataAsset() = default;
+
+ private:
+  friend class AssetReferences;
+  static DataAsset* CreateQuiet(const TypeInfo& type);
+  void NotifyEnabled();
 };
 
 // Hands an object made outside the store to it (it then owns and frees it).

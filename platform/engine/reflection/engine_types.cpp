@@ -1,5 +1,7 @@
 #include "platform/engine/reflection/engine_types.h"
 
+#include "platform/engine/ui/ui_types.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -296,6 +298,7 @@ void DoRegister() {
   RegisterValues();
   RegisterObjects();
   RegisterDeviceTypes();
+  RegisterUITypes();
 }
 
 std::atomic<bool> g_done{false};

@@ -26,7 +26,7 @@ std::string Segment(const Transform* t) {
   for (int i = 0; i < parent->ChildCount(); ++i) {
     const Transform* c = parent->GetChild(i);
     if (c == t) break;
-    if (c->GetSceneObject()->Name() == name) ++k;
+    if (c->GetSceneObject()->Name() == name && !c->GetSceneObject()->DontSave()) ++k;  // as in the data
   }
   return k == 0 ? name : name + "[" + std::to_string(k) + "]";
 }
@@ -38,6 +38,7 @@ std::string JoinPath(const std::string& parent, const std::string& segment) {
 // Whether a component is kept in data: the transform, or a registered type that data can create.
 bool IsStored(const Component* c, int index) {
   if (index == 0) return true;
+  if (c->DontSave()) return false;
   const TypeInfo* t = RuntimeTypeOf(*c);
   return t && t->Members().new_component && t->IsSubclassOf(&ComponentType());
 }
@@ -58,6 +59,7 @@ void Collect(const SceneObject* o, const std::string& path, std::unordered_map<c
   const Transform* t = o->GetTransform();
   for (int i = 0; i < t->ChildCount(); ++i) {
     const Transform* c = t->GetChild(i);
+    if (c->GetSceneObject()->DontSave()) continue;
     Collect(c->GetSceneObject(), JoinPath(path, Segment(c)), out);
   }
 }
@@ -72,6 +74,7 @@ Json WriteNode(const SceneObject* o, WriteContext& ctx, const std::string& path)
   for (int i = 0; i < o->ComponentCount(); ++i) {
     const Component* c = o->GetComponentAt(i);
     const TypeInfo* type = RuntimeTypeOf(*c);
+    if (i > 0 && c->DontSave()) continue;  // run-time helpers are never stored
     if (!IsStored(c, i)) {
       Debug::LogWarning("The component " + type->FullName() + " on '" + (path.empty() ? o->Name() : path) +
                         "' is not a registered type; it is not stored.");
@@ -90,6 +93,7 @@ Json WriteNode(const SceneObject* o, WriteContext& ctx, const std::string& path)
   const Transform* t = o->GetTransform();
   for (int i = 0; i < t->ChildCount(); ++i) {
     const Transform* c = t->GetChild(i);
+    if (c->GetSceneObject()->DontSave()) continue;
     kids.push_back(WriteNode(c->GetSceneObject(), ctx, JoinPath(path, Segment(c))));
   }
   node["children"] = std::move(kids);
@@ -326,7 +330,8 @@ SceneObject* SceneData::FindByPath(const SceneObject& root, std::string_view pat
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     const Transform* next = nullptr;
     for (int i = 0; i < t->ChildCount() && !next; ++i) {
-      if (Segment(t->GetChild(i)) == seg) next = t->GetChild(i);
+      const Transform* c = t->GetChild(i);
+      if (!c->GetSceneObject()->DontSave() && Segment(c) == seg) next = c;
     }
     if (!next) return nullptr;
     t = next;

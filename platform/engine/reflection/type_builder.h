@@ -42,6 +42,7 @@
 #include "platform/engine/objects/object.h"
 #include "platform/engine/reflection/bound_invoker.h"
 #include "platform/engine/reflection/serialization.h"
+#include "platform/engine/reflection/stack_call.h"
 #include "platform/engine/reflection/type_members.h"
 #include "platform/engine/reflection/value_convert.h"
 
@@ -138,11 +139,23 @@ struct Shape {
       }
     };
   }
+  // The typed call over a script stack.
+  template <class Call>
+  static RawStackInvoke MakeStack(Call call) {
+    return [call](void* self, CallStack& s) -> int {
+      auto bound = [&](auto&&... a) -> decltype(auto) { return call(self, std::forward<decltype(a)>(a)...); };
+      return reflection::CallFromStack<R, A...>(bound, s);
+    };
+  }
+  static constexpr int kInCount = reflection::InCount<A...>();
   static std::vector<ParamInfo> Params(const std::vector<std::string>& names) {
     std::vector<ParamInfo> out;
     const TypeInfo* (*resolvers[])() = {&reflection::ParamType<A>..., nullptr};
-    for (size_t i = 0; i < sizeof...(A); ++i)
+    const bool outs[] = {reflection::IsOut<reflection::StoredArg<A>>::value..., false};
+    for (size_t i = 0; i < sizeof...(A); ++i) {
       out.emplace_back(i < names.size() ? names[i] : "arg" + std::to_string(i), resolvers[i]);
+      out.back().SetOut(outs[i]);
+    }
     return out;
   }
 };
@@ -234,6 +247,16 @@ class TypeBuilder {
           },
           args, std::index_sequence_for<A...>{});
     };
+    c->stack_invoke_ = [](void*, CallStack& s) -> int {
+      auto make = [](auto&&... a) -> std::shared_ptr<HostObject> {
+        if constexpr (std::is_base_of_v<HostObject, T>) {
+          return std::make_shared<T>(std::forward<decltype(a)>(a)...);
+        } else {
+          return std::make_shared<Boxed<T>>(T(std::forward<decltype(a)>(a)...));
+        }
+      };
+      return reflection::CallFromStack<std::shared_ptr<HostObject>, A...>(make, s);
+    };
     members_->constructors.push_back(std::move(c));
     return *this;
   }
@@ -278,19 +301,23 @@ class TypeBuilder {
   // the instance first); also findable as the methods get_<name> and set_<name>.
   template <class G, class S>
   TypeBuilder& Property(std::string name, G getter, S setter) {
-    AddProperty(name, MakeGetter(getter), MakeSetter(setter), GetterType<G>(), false, false);
+    auto* p = AddProperty(name, MakeGetter(getter), MakeSetter(setter), GetterType<G>(), false, false);
+    p->stack_get_ = StackGetter(GetterCall(getter));
+    p->stack_set_ = MakeStackSetter(setter);
     AddAccessors(name, getter, setter);
     return *this;
   }
   template <class G>
   TypeBuilder& ReadOnly(std::string name, G getter) {
-    AddProperty(name, MakeGetter(getter), nullptr, GetterType<G>(), false, false);
+    auto* p = AddProperty(name, MakeGetter(getter), nullptr, GetterType<G>(), false, false);
+    p->stack_get_ = StackGetter(GetterCall(getter));
     AddAccessors(name, getter, nullptr);
     return *this;
   }
   template <class S>
   TypeBuilder& WriteOnly(std::string name, S setter) {
-    AddProperty(name, nullptr, MakeSetter(setter), SetterType<S>(), false, false);
+    auto* p = AddProperty(name, nullptr, MakeSetter(setter), SetterType<S>(), false, false);
+    p->stack_set_ = MakeStackSetter(setter);
     AddAccessors(name, nullptr, setter);
     return *this;
   }
@@ -299,17 +326,23 @@ class TypeBuilder {
   TypeBuilder& StaticProperty(std::string name, G getter, S setter) {
     RawGet get;
     RawSet set;
+    RawStackGet stack_get;
+    RawStackSet stack_set;
     const TypeInfo* (*type)() = nullptr;
     if constexpr (!std::is_null_pointer_v<G>) {
       get = [getter](void*) { return reflection::ToValue(getter()); };
       type = &reflection::ParamType<typename detail::Callable<G>::Ret>;
+      stack_get = StackGetter([getter](void*) -> decltype(auto) { return getter(); });
     }
     if constexpr (!std::is_null_pointer_v<S>) {
       using V = typename detail::DropFirst<typename detail::Callable<S>::Args>::First;
       set = [setter](void*, const Value& v) { setter(reflection::Arg<reflection::StoredArg<V>>::From(v)); };
       if (!type) type = &reflection::ParamType<V>;
+      stack_set = StackSetter<reflection::StoredArg<V>>([setter](void*, reflection::StoredArg<V>& v) { setter(std::move(v)); });
     }
-    AddProperty(name, std::move(get), std::move(set), type, false, true);
+    auto* p = AddProperty(name, std::move(get), std::move(set), type, false, true);
+    p->stack_get_ = std::move(stack_get);
+    p->stack_set_ = std::move(stack_set);
     return *this;
   }
   // A named constant, readable only.
@@ -318,6 +351,7 @@ class TypeBuilder {
     auto p = AddProperty(name, [value](void*) { return reflection::ToValue(value); }, nullptr,
                          &reflection::ParamType<V>, true, true);
     p->constant_ = true;
+    p->stack_get_ = StackGetter([value](void*) -> const V& { return value; });
     return *this;
   }
   // A public field: readable and writable.
@@ -330,13 +364,17 @@ class TypeBuilder {
           static_cast<T*>(self)->*ptr = reflection::Arg<reflection::StoredArg<F>>::From(v);
         },
         &reflection::ParamType<F>, true, false);
+    auto* p = members_->properties.back().get();
+    p->stack_get_ = StackGetter([ptr](void* self) -> const F& { return static_cast<T*>(self)->*ptr; });
+    p->stack_set_ = StackSetter<F>([ptr](void* self, F& v) { static_cast<T*>(self)->*ptr = std::move(v); });
     return *this;
   }
   template <class F, class C>
   TypeBuilder& ReadOnlyField(std::string name, F C::*ptr) {
     static_assert(std::is_base_of_v<C, T>, "a field of T or of a base of T");
-    AddProperty(name, [ptr](void* self) { return reflection::ToValue(static_cast<T*>(self)->*ptr); }, nullptr,
-                &reflection::ParamType<F>, true, false);
+    auto* p = AddProperty(name, [ptr](void* self) { return reflection::ToValue(static_cast<T*>(self)->*ptr); },
+                          nullptr, &reflection::ParamType<F>, true, false);
+    p->stack_get_ = StackGetter([ptr](void* self) -> const F& { return static_cast<T*>(self)->*ptr; });
     return *this;
   }
 
@@ -422,6 +460,8 @@ class TypeBuilder {
     m->static_ = is_static;
     m->invoke_ = ShapeT::MakeInvoke(call);
     m->bind_ = ShapeT::MakeBind(call);
+    m->stack_invoke_ = ShapeT::MakeStack(call);
+    m->in_count_ = ShapeT::kInCount;
     MethodInfo* raw = m.get();
     members_->methods.push_back(std::move(m));
     return raw;
@@ -464,6 +504,47 @@ class TypeBuilder {
       return [setter](void* self, const Value& v) {
         setter(detail::SelfArg<T, SelfP>(self), reflection::Arg<reflection::StoredArg<V>>::From(v));
       };
+    }
+  }
+  // The getter as a call on self, for the stack forms.
+  template <class G>
+  static auto GetterCall(G getter) {
+    if constexpr (std::is_member_function_pointer_v<G>) {
+      return [getter](void* self) -> decltype(auto) { return (static_cast<T*>(self)->*getter)(); };
+    } else {
+      using SelfP = typename detail::DropFirst<typename detail::Callable<G>::Args>::First;
+      return [getter](void* self) -> decltype(auto) { return getter(detail::SelfArg<T, SelfP>(self)); };
+    }
+  }
+  template <class Get>
+  static RawStackGet StackGetter(Get get) {
+    using S = std::remove_cvref_t<decltype(get(nullptr))>;
+    if constexpr (reflection::IsCallback<S>::value) {
+      return nullptr;  // callbacks are assigned by scripts, never read
+    } else {
+      return [get](void* self, CallStack& s) { reflection::PushResult<decltype(get(nullptr))>(s, get(self)); };
+    }
+  }
+  // `set(self, V&)` after reading V from argument 0.
+  template <class V, class Set>
+  static RawStackSet StackSetter(Set set) {
+    return [set](void* self, CallStack& s) -> bool {
+      V v{};
+      if (!reflection::StackArg<V>::Get(s, 0, v)) return false;
+      set(self, v);
+      return true;
+    };
+  }
+  template <class S>
+  static RawStackSet MakeStackSetter(S setter) {
+    if constexpr (std::is_member_function_pointer_v<S>) {
+      using V = reflection::StoredArg<typename detail::DropFirst<typename detail::MemberFn<S>::Args>::First>;
+      return StackSetter<V>([setter](void* self, V& v) { (static_cast<T*>(self)->*setter)(std::move(v)); });
+    } else {
+      using Args = typename detail::Callable<S>::Args;
+      using SelfP = typename detail::DropFirst<Args>::First;
+      using V = reflection::StoredArg<typename detail::DropFirst<typename detail::DropFirst<Args>::type>::First>;
+      return StackSetter<V>([setter](void* self, V& v) { setter(detail::SelfArg<T, SelfP>(self), std::move(v)); });
     }
   }
   template <class G>

@@ -32,6 +32,7 @@ class Component;
 class BoundInvoker;
 class ReadContext;
 class WriteContext;
+class CallStack;
 
 // The registered type of an engine object's dynamic class: its exact class
 // when registered, else the nearest registered base (the engine's Object type
@@ -92,15 +93,19 @@ class Instance {
 class ParamInfo {
  public:
   ParamInfo(std::string name, const TypeInfo* (*resolve)()) : name_(std::move(name)), resolve_(resolve) {}
-  ParamInfo(const ParamInfo& o) : name_(o.name_), resolve_(o.resolve_), cached_(o.cached_.load()) {}
+  ParamInfo(const ParamInfo& o) : name_(o.name_), out_(o.out_), resolve_(o.resolve_), cached_(o.cached_.load()) {}
   ParamInfo& operator=(const ParamInfo&) = delete;
 
   const std::string& Name() const { return name_; }
   // Null when the C++ type was never registered.
   const TypeInfo* Type() const;
+  // An out parameter (Out<T>): a script passes nothing for it and gets it back as an extra result.
+  bool IsOut() const { return out_; }
+  void SetOut(bool out) { out_ = out; }
 
  private:
   std::string name_;
+  bool out_ = false;
   const TypeInfo* (*resolve_)() = nullptr;
   mutable std::atomic<const TypeInfo*> cached_{nullptr};
 };
@@ -111,6 +116,12 @@ using RawInvoke = std::function<Value(void* self, std::span<const Value> args)>;
 using RawBind = std::function<std::unique_ptr<BoundInvoker>(void* self, const Instance& keeper)>;
 using RawGet = std::function<Value(void* self)>;
 using RawSet = std::function<void(void* self, const Value& value)>;
+// Typed forms over a script stack (platform/engine/reflection/stack_call.h):
+// an invoke returns its result count or -1 when the arguments do not convert;
+// a setter takes the value as argument 0 and returns false when it does not convert.
+using RawStackInvoke = std::function<int(void* self, CallStack& stack)>;
+using RawStackGet = std::function<void(void* self, CallStack& stack)>;
+using RawStackSet = std::function<bool(void* self, CallStack& stack)>;
 
 class MethodInfo {
  public:
@@ -141,6 +152,11 @@ class MethodInfo {
   // A typed invoker bound to `self`: BoundAction<A...> for a method without
   // result, BoundFunc<A..., R> with one (see bound_invoker.h).
   std::unique_ptr<BoundInvoker> Bind(const Instance& self) const;
+  // The typed call over a script stack: `self` is the instance seen as the
+  // declaring type (ignored when static). See RawStackInvoke.
+  int InvokeStack(void* self, CallStack& stack) const { return stack_invoke_(self, stack); }
+  // Arguments a script passes (out parameters excluded).
+  int InCount() const { return in_count_; }
 
   // "System.Void SetActive(System.Boolean)".
   std::string ToString() const;
@@ -161,6 +177,8 @@ class MethodInfo {
   bool accessor_ = false;
   RawInvoke invoke_;
   RawBind bind_;
+  RawStackInvoke stack_invoke_;
+  int in_count_ = 0;
 };
 
 // A property or a field.
@@ -180,6 +198,12 @@ class PropertyInfo {
   // NotSupportedError; a value of the wrong type is an InvalidCastError.
   Value GetValue(const Instance& self) const;
   void SetValue(const Instance& self, const Value& value) const;
+  // Typed forms over a script stack (`self` seen as the declaring type). A
+  // property of a callback type has no script getter: scripts only assign it.
+  bool CanScriptRead() const { return static_cast<bool>(stack_get_); }
+  bool CanScriptWrite() const { return static_cast<bool>(stack_set_); }
+  void GetStack(void* self, CallStack& stack) const { stack_get_(self, stack); }
+  bool SetStack(void* self, CallStack& stack) const { return stack_set_(self, stack); }
 
  private:
   friend struct detail::TypeInfoAccess;
@@ -196,6 +220,8 @@ class PropertyInfo {
   bool constant_ = false;
   RawGet get_;
   RawSet set_;
+  RawStackGet stack_get_;
+  RawStackSet stack_set_;
 };
 
 // A public constructor: makes a new value of the type (value types and plain
@@ -208,6 +234,8 @@ class ConstructorInfo {
   bool Matches(std::span<const TypeInfo* const> types) const;
   bool Accepts(std::span<const Value> args) const;
   Value Invoke(std::span<const Value> args) const;
+  // Pushes the new value; -1 when the arguments do not convert.
+  int InvokeStack(CallStack& stack) const { return stack_invoke_(nullptr, stack); }
 
  private:
   friend struct detail::TypeInfoAccess;
@@ -218,6 +246,7 @@ class ConstructorInfo {
   const TypeInfo* declaring_ = nullptr;
   std::vector<ParamInfo> params_;
   std::function<Value(std::span<const Value> args)> invoke_;
+  RawStackInvoke stack_invoke_;
 };
 
 // A stored field: its key in the data and its JSON read and write. `self`

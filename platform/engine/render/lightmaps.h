@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/engine/gui/gui.h"
+#include "platform/engine/render/texture.h"
 #include "platform/engine/objects/object.h"
 
 namespace engine {

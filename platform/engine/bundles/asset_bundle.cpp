@@ -1,0 +1,431 @@
+#include "platform/engine/bundles/asset_bundle.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/engine/app/resources.h"
+#include "platform/engine/base/type_info.h"
+#include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/reflection/asset_references.h"
+#include "platform/engine/reflection/data_asset.h"
+#include "platform/engine/reflection/object_template.h"
+#include "platform/engine/reflection/serialization.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An entry may inflate at most this much over the whole input (deflate's own limit is ~1032).
+constexpr uint64_t kMaxRatio = 1100;
+constexpr uint64_t kMaxTotal = uint64_t{1} << 31;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Stem(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = file.find('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+bool IsOfType(const Object* o, const TypeInfo* wanted) {
+  if (!o) return false;
+  if (!wanted) return true;
+  const TypeInfo* t = o->GetTypeInfo();
+  return t && t->IsAssignableTo(wanted);
+}
+
+struct Index {
+  std::string name;
+  Hash128 hash;
+  std::vector<std::pair<std::string, std::string>> assets;  // path, type
+};
+
+Index ParseIndex(std::string_view text, uint64_t input_size) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_object()) throw BundleFormatError("bundle index is not a JSON object");
+  auto fmt = j.find("format");
+  if (fmt == j.end() || !fmt->is_number_integer()) throw BundleFormatError("bundle index has no format version");
+  if (fmt->get<int64_t>() != bundle_format::kVersion) {
+    throw BundleFormatError("unknown bundle format version " + std::to_string(fmt->get<int64_t>()));
+  }
+  Index idx;
+  auto name = j.find("name");
+  auto hash = j.find("hash");
+  auto assets = j.find("assets");
+  if (name == j.end() || !name->is_string()) throw BundleFormatError("bundle index has no name");
+  if (hash == j.end() || !hash->is_string()) throw BundleFormatError("bundle index has no hash");
+  if (assets == j.end() || !assets->is_array()) throw BundleFormatError("bundle index has no asset list");
+  auto h = Hash128::Parse(hash->get<std::string>());
+  if (!h) throw BundleFormatError("bundle index hash is not 32 hex digits");
+  if (assets->size() > input_size) throw BundleFormatError("bundle index lists more assets than the input can hold");
+  idx.name = name->get<std::string>();
+  idx.hash = *h;
+  std::set<std::string, std::less<>> seen;
+  for (const auto& a : *assets) {
+    if (!a.is_object() || !a.contains("path") || !a["path"].is_string() || !a.contains("type") ||
+        !a["type"].is_string()) {
+      throw BundleFormatError("bundle index has a malformed asset record");
+    }
+    std::string path = a["path"].get<std::string>();
+    if (path.empty() || path != Lower(path)) throw BundleFormatError("bundle asset path is empty or not lower case: " + path);
+    if (!seen.insert(path).second) throw BundleFormatError("bundle lists the asset twice: " + path);
+    idx.assets.emplace_back(std::move(path), a["type"].get<std::string>());
+  }
+  return idx;
+}
+
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+std::vector<uint8_t> ReadZipEntry(zip_t* z, const char* name, uint64_t input_size, uint64_t& total) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(z, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    throw BundleFormatError(std::string("bundle entry missing: ") + name);
+  }
+  if (st.size > input_size * kMaxRatio + 4096 || (total += st.size) > kMaxTotal) {
+    throw BundleFormatError(std::string("bundle entry size out of bounds: ") + name);
+  }
+  zip_file_t* f = zip_fopen(z, name, 0);
+  if (!f) throw BundleFormatError(std::string("bundle entry cannot be opened: ") + name);
+  std::vector<uint8_t> out(static_cast<size_t>(st.size));
+  zip_int64_t n = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+  uint8_t extra;
+  zip_int64_t more = zip_fread(f, &extra, 1);
+  zip_fclose(f);
+  if (n < 0 || static_cast<uint64_t>(n) != st.size || more != 0) {
+    throw BundleFormatError(std::string("bundle entry truncated or corrupt: ") + name);
+  }
+  return out;
+}
+
+std::vector<uint8_t> ReadFileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw BundleFormatError("cannot read " + p.string());
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// One asset's share of the content hash; called in ascending byte order of path.
+static void HashAsset(Hash128Builder& b, const std::string& path, const std::string& type, std::span<const uint8_t> bytes) {
+  static const uint8_t zero = 0;
+  b.Append(path);
+  b.Append(std::span<const uint8_t>(&zero, 1));
+  b.Append(type);
+  b.Append(std::span<const uint8_t>(&zero, 1));
+  b.AppendU64(bytes.size());
+  b.Append(bytes);
+}
+
+Hash128 bundle_format::ContentHash(const std::vector<BundleAssetEntry>& assets) {
+  std::vector<const BundleAssetEntry*> sorted;
+  sorted.reserve(assets.size());
+  for (const auto& a : assets) sorted.push_back(&a);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->path < b->path; });
+  Hash128Builder b;
+  for (const auto* a : sorted) HashAsset(b, a->path, a->type, a->bytes);
+  return b.Finish();
+}
+
+std::vector<uint8_t> bundle_format::Write(const std::string& name, std::vector<BundleAssetEntry> assets) {
+  std::set<std::string> seen;
+  nlohmann::json list = nlohmann::json::array();
+  for (auto& a : assets) {
+    a.path = Lower(a.path);
+    if (a.path.empty() || !seen.insert(a.path).second) throw BundleFormatError("empty or duplicate asset path: " + a.path);
+    list.push_back({{"path", a.path}, {"type", a.type}});
+  }
+  nlohmann::json index = {{"format", kVersion}, {"name", name}, {"hash", ContentHash(assets).ToString()}, {"assets", list}};
+  std::string index_text = index.dump();
+
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
+  zip_t* z = src ? zip_open_from_source(src, ZIP_TRUNCATE, &err) : nullptr;
+  if (!z) {
+    if (src) zip_source_free(src);
+    throw BundleFormatError("cannot create a zip in memory");
+  }
+  zip_source_keep(src);
+  auto add = [&](const std::string& entry, const void* data, size_t size) {
+    zip_source_t* s = zip_source_buffer(z, data, size, 0);
+    if (!s || zip_file_add(z, entry.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+      if (s) zip_source_free(s);
+      throw BundleFormatError("cannot add zip entry " + entry);
+    }
+  };
+  add(kIndexEntry, index_text.data(), index_text.size());
+  for (const auto& a : assets) add(std::string(kAssetPrefix) + a.path, a.bytes.data(), a.bytes.size());
+  if (zip_close(z) != 0) {
+    zip_discard(z);
+    zip_source_free(src);
+    throw BundleFormatError("cannot write the zip");
+  }
+  std::vector<uint8_t> out;
+  if (zip_source_open(src) == 0) {
+    zip_source_seek(src, 0, SEEK_END);
+    zip_int64_t size = zip_source_tell(src);
+    zip_source_seek(src, 0, SEEK_SET);
+    out.resize(static_cast<size_t>(std::max<zip_int64_t>(size, 0)));
+    if (!out.empty()) zip_source_read(src, out.data(), out.size());
+    zip_source_close(src);
+  }
+  zip_source_free(src);
+  return out;
+}
+
+// ---- AssetBundle ----
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::span<const uint8_t> bytes) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+  if (!src) throw BundleFormatError("cannot open bundle bytes");
+  std::unique_ptr<zip_t, ZipCloser> z(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err));
+  if (!z) {
+    zip_source_free(src);
+    zip_error_fini(&err);
+    throw BundleFormatError("bundle is not a readable zip");
+  }
+  uint64_t total = 0;
+  std::vector<uint8_t> index_bytes = ReadZipEntry(z.get(), bundle_format::kIndexEntry, bytes.size(), total);
+  Index idx = ParseIndex(std::string_view(reinterpret_cast<const char*>(index_bytes.data()), index_bytes.size()),
+                         bytes.size());
+  if (static_cast<uint64_t>(zip_get_num_entries(z.get(), 0)) < idx.assets.size() + 1) {
+    throw BundleFormatError("bundle lists assets it does not hold");
+  }
+  std::vector<BundleAssetEntry> assets;
+  assets.reserve(idx.assets.size());
+  for (auto& [path, type] : idx.assets) {
+    std::string entry = bundle_format::kAssetPrefix + path;
+    assets.push_back({path, type, ReadZipEntry(z.get(), entry.c_str(), bytes.size(), total)});
+  }
+  auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
+  bundle->Read(std::move(assets), idx.name, idx.hash);
+  return bundle;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    fs::path root(path);
+    std::vector<uint8_t> index_bytes = ReadFileBytes(root / bundle_format::kIndexEntry);
+    uint64_t budget = 0;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+      if (it->is_regular_file(ec)) budget += it->file_size(ec) + 1;
+    }
+    Index idx = ParseIndex(std::string_view(reinterpret_cast<const char*>(index_bytes.data()), index_bytes.size()),
+                           budget);
+    std::vector<BundleAssetEntry> assets;
+    for (auto& [p, type] : idx.assets) {
+      fs::path file = root / bundle_format::kAssetPrefix / p;
+      if (p.find("..") != std::string::npos) throw BundleFormatError("bundle asset path leaves the folder: " + p);
+      assets.push_back({p, type, ReadFileBytes(file)});
+    }
+    auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
+    bundle->Read(std::move(assets), idx.name, idx.hash);
+    return bundle;
+  }
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return LoadFromMemory(bytes);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::TryLoadFromFile(const std::string& path, std::string* error) {
+  try {
+    return LoadFromFile(path);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
+}
+
+void AssetBundle::Read(std::vector<BundleAssetEntry> assets, const std::string& name, const Hash128& hash) {
+  name_ = name;
+  hash_ = hash;
+  order_.reserve(assets.size());
+  for (auto& a : assets) {
+    order_.push_back(a.path);
+    entries_.emplace(std::move(a.path), Entry{std::move(a.type), std::move(a.bytes), {}});
+  }
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const { return order_; }
+
+Hash128 AssetBundle::ComputeContentHash() const {
+  if (!computed_) {
+    Hash128Builder b;
+    for (const auto& [p, e] : entries_) HashAsset(b, p, e.type, e.bytes);  // map order is byte order of path
+    computed_ = b.Finish();
+  }
+  return *computed_;
+}
+
+bool AssetBundle::Contains(const std::string& path) const {
+  return !unloaded_ && entries_.find(Lower(path)) != entries_.end();
+}
+
+Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
+  std::string text(e.bytes.begin(), e.bytes.end());
+  Object* made = nullptr;
+  if (e.type == "TextAsset") {
+    auto t = std::make_unique<TextAsset>(Stem(path), std::move(text));
+    made = t.get();
+    AdoptAsset(std::move(t));
+  } else if (e.type == "AssetBundleManifest") {
+    made = AssetBundleManifest::FromJson(text);
+  } else {
+    Json data = Json::parse(text, nullptr, false);
+    if (e.type == "ObjectTemplate") {
+      if (data.is_object()) made = ObjectTemplate::Create(std::move(data), Stem(path));
+    } else if (data.is_object()) {
+      ReadContext ctx;
+      ctx.where = "Loading the data asset '" + path + "' of bundle " + name_;
+      made = DataAsset::FromJson(data, ctx);
+      if (made) made->SetName(Stem(path));
+    }
+  }
+  if (!made) return nullptr;
+  AssetReferences::Remember(made, path);
+  made_.push_back(Ref<Object>(made));
+  e.loaded = Ref<Object>(made);
+  return e.loaded;
+}
+
+Ref<Object> AssetBundle::LoadAsset(const std::string& path, const TypeInfo* type) {
+  if (unloaded_) return nullptr;
+  auto it = entries_.find(Lower(path));
+  if (it == entries_.end()) return nullptr;
+  Ref<Object> r = it->second.loaded ? it->second.loaded : Decode(it->first, it->second);
+  return IsOfType(r.Get(), type) ? r : Ref<Object>();
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::string& path, const TypeInfo* type) {
+  auto req = std::make_shared<AssetBundleRequest>(shared_from_this(), path, type);
+  AsyncOperation::Run(req);
+  return req;
+}
+
+void AssetBundleRequest::Step() {
+  // One frame to start, the next one decodes: callers see a progress between 0 and 1.
+  if (!started_) {
+    started_ = true;
+    SetProgress(0.5f);
+    return;
+  }
+  asset_ = bundle_->LoadAsset(path_, type_);
+  Finish();
+}
+
+void AssetBundle::Unload(bool unloadAll) {
+  if (unloaded_) return;
+  unloaded_ = true;
+  if (unloadAll) {
+    for (auto& r : made_) {
+      if (r) DestroyImmediate(r.Get());
+    }
+  }
+  made_.clear();
+  entries_.clear();
+}
+
+// ---- AssetBundleManifest ----
+
+AssetBundleManifest* AssetBundleManifest::FromJson(const std::string& text) {
+  Json j = Json::parse(text, nullptr, false);
+  if (!j.is_object() || !j.contains("bundles") || !j["bundles"].is_array()) {
+    throw BundleFormatError("bundle manifest has no bundle list");
+  }
+  auto m = std::make_unique<AssetBundleManifest>();
+  for (const auto& b : j["bundles"]) {
+    if (!b.is_object() || !b.contains("name") || !b["name"].is_string() || !b.contains("hash") ||
+        !b["hash"].is_string()) {
+      throw BundleFormatError("bundle manifest has a malformed record");
+    }
+    Bundle rec;
+    rec.name = b["name"].get<std::string>();
+    auto h = Hash128::Parse(b["hash"].get<std::string>());
+    if (!h) throw BundleFormatError("bundle manifest hash is not 32 hex digits: " + rec.name);
+    rec.hash = *h;
+    if (b.contains("dependencies")) {
+      if (!b["dependencies"].is_array()) throw BundleFormatError("bundle manifest dependencies are not a list");
+      for (const auto& d : b["dependencies"]) {
+        if (!d.is_string()) throw BundleFormatError("bundle manifest dependency is not a name");
+        rec.dependencies.push_back(d.get<std::string>());
+      }
+    }
+    if (!m->index_.emplace(rec.name, m->bundles_.size()).second) {
+      throw BundleFormatError("bundle manifest lists a bundle twice: " + rec.name);
+    }
+    m->bundles_.push_back(std::move(rec));
+  }
+  m->SetName("assetbundlemanifest");
+  AssetBundleManifest* raw = m.get();
+  AdoptAsset(std::move(m));
+  return raw;
+}
+
+std::string AssetBundleManifest::ToJson(const std::vector<Bundle>& bundles) {
+  Json list = Json::array();
+  for (const auto& b : bundles) list.push_back({{"name", b.name}, {"hash", b.hash.ToString()}, {"dependencies", b.dependencies}});
+  return Json{{"bundles", list}}.dump(1);
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
+  std::vector<std::string> out;
+  out.reserve(bundles_.size());
+  for (const auto& b : bundles_) out.push_back(b.name);
+  return out;
+}
+
+Hash128 AssetBundleManifest::GetAssetBundleHash(const std::string& name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? Hash128{} : bundles_[it->second].hash;
+}
+
+std::vector<std::string> AssetBundleManifest::GetDirectDependencies(const std::string& name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? std::vector<std::string>{} : bundles_[it->second].dependencies;
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllDependencies(const std::string& name) const {
+  std::vector<std::string> out;
+  std::set<std::string, std::less<>> visited{name};
+  std::function<void(const std::string&)> walk = [&](const std::string& n) {
+    for (const auto& d : GetDirectDependencies(n)) {
+      if (!visited.insert(d).second) continue;
+      walk(d);
+      out.push_back(d);
+    }
+  };
+  walk(name);
+  return out;
+}
+
+const TypeInfo& AssetBundleManifest::StaticType() {
+  static const TypeInfo& t = []() -> const TypeInfo& {
+    TypeDesc d;
+    d.full_name = "TarnEngine.AssetBundleManifest";
+    d.assembly = TypeRegistry::kEngineAssembly;
+    d.base = &TypeRegistry::EngineObject();
+    return TypeRegistry::Register<AssetBundleManifest>(std::move(d));
+  }();
+  return t;
+}
+
+const TypeInfo* AssetBundleManifest::GetTypeInfo() const { return &StaticType(); }
+
+}  // namespace engine

@@ -1,0 +1,472 @@
+#pragma once
+// Typed calls over a foreign argument stack (a script VM's). For every
+// method, property and constructor the type builder also makes a thunk that
+// reads its arguments straight from a CallStack and pushes its results there,
+// without boxing each argument into a Value. The script binding implements
+// CallStack over its VM's stack.
+//
+// Argument conversion is exact, as for Value calls: a number parameter takes a
+// number (an integer parameter an integral number in range), bool a boolean,
+// text a string or nil (nil reads as ""), an engine object or host object a
+// value of that type or a subclass, or nil; Value anything. A callback
+// parameter (std::function) takes a script function or nil.
+//
+// Out<T> marks an out parameter: the caller passes nothing for it and gets its
+// value back as an extra result after the method's own.
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/base/value.h"
+#include "platform/engine/objects/object.h"
+#include "platform/engine/reflection/value_convert.h"
+
+namespace engine {
+
+class ScriptFunction;
+
+// An out parameter of a registered method.
+template <class T>
+struct Out {
+  T value{};
+  T& operator*() { return value; }
+  T* operator->() { return &value; }
+  Out& operator=(T v) {
+    value = std::move(v);
+    return *this;
+  }
+};
+
+class CallStack {
+ public:
+  virtual ~CallStack() = default;
+  // Number of arguments (after the instance, for an instance member).
+  virtual int ArgCount() const = 0;
+  // Argument i (0-based) as a kind; false when it is not exactly that kind.
+  virtual bool GetBool(int i, bool& out) = 0;
+  virtual bool GetNumber(int i, double& out) = 0;
+  virtual bool GetString(int i, std::string_view& out) = 0;  // nil reads as ""
+  // Nil reads as null; a destroyed engine object reads as null.
+  virtual bool GetObject(int i, Object*& out) = 0;
+  virtual bool GetHost(int i, HostObject*& out) = 0;
+  virtual bool GetHostShared(int i, std::shared_ptr<HostObject>& out) = 0;
+  virtual bool GetFunction(int i, std::shared_ptr<ScriptFunction>& out) = 0;
+  virtual bool GetValue(int i, Value& out) = 0;  // any value converts
+  virtual bool GetBytes(int i, std::shared_ptr<ByteArray>& out) = 0;  // a string or byte array; nil is null
+  // A host value of registered `type` (or a subclass) by address; nil is null.
+  virtual bool GetInstance(int i, const TypeInfo* type, void*& out) = 0;
+
+  virtual void PushNil() = 0;
+  virtual void PushBool(bool v) = 0;
+  virtual void PushNumber(double v) = 0;
+  virtual void PushString(std::string_view v) = 0;
+  virtual void PushObject(Object* o) = 0;  // null pushes nil
+  virtual void PushHost(std::shared_ptr<HostObject> h) = 0;
+  virtual void PushValue(const Value& v) = 0;
+  // A registered value by address, not owned: its owner keeps it alive while scripts use it.
+  virtual void PushInstance(void* p, const TypeInfo* type) = 0;
+};
+
+// Storage for the stack of one call, on the caller's C++ stack (calls nest).
+struct ScriptCallFrame {
+  alignas(16) unsigned char storage[64];
+};
+
+// A script function held by the host. Begin() prepares a call in `frame` and
+// returns the stack to push its arguments on (null when the function cannot
+// be called now: the caller is not on the VM's thread); Call runs it in
+// protected mode and makes its first result argument 0 of the stack (false
+// when it failed: the error is already reported); End restores the VM's
+// stack. Identity() tells two holders of the same function apart from others.
+class ScriptFunction : public HostObject {
+ public:
+  virtual CallStack* Begin(ScriptCallFrame& frame) = 0;
+  virtual bool Call(CallStack& stack, int nargs) = 0;
+  virtual void End(CallStack& stack) = 0;
+  virtual const void* Identity() const = 0;
+  std::string ToString() const override { return "LuaFunction"; }
+};
+
+namespace reflection {
+
+template <class T>
+struct IsCallback : std::false_type {};
+template <class R, class... A>
+struct IsCallback<std::function<R(A...)>> : std::true_type {};
+
+template <class T>
+struct IsOut : std::false_type {};
+template <class T>
+struct IsOut<Out<T>> : std::true_type {
+  using Element = T;
+};
+
+template <class T>
+struct StackArg;
+
+// Boxed structs and enumerations.
+template <class T>
+struct StackArg {
+  static bool Get(CallStack& s, int i, T& out) {
+    if constexpr (std::is_enum_v<T>) {
+      double d;
+      if (!s.GetNumber(i, d) || !(d >= -9.2e18 && d <= 9.2e18)) return false;
+      const auto n = static_cast<int64_t>(d);
+      out = static_cast<T>(n);
+      return static_cast<double>(n) == d;
+    } else {
+      HostObject* h = nullptr;
+      if (!s.GetHost(i, h) || !h) return false;
+      auto* b = dynamic_cast<Boxed<T>*>(h);
+      if (!b) return false;
+      out = b->Get();
+      return true;
+    }
+  }
+  static void Push(CallStack& s, const T& v) {
+    if constexpr (std::is_enum_v<T>) {
+      s.PushNumber(static_cast<double>(static_cast<int64_t>(v)));
+    } else {
+      s.PushHost(std::make_shared<Boxed<T>>(v));
+    }
+  }
+};
+
+template <>
+struct StackArg<bool> {
+  static bool Get(CallStack& s, int i, bool& out) { return s.GetBool(i, out); }
+  static void Push(CallStack& s, bool v) { s.PushBool(v); }
+};
+
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct StackArg<T> {
+  static bool Get(CallStack& s, int i, T& out) {
+    double d;
+    if (!s.GetNumber(i, d)) return false;
+    if (!(d >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+          d <= static_cast<double>(std::numeric_limits<T>::max())))
+      return false;
+    out = static_cast<T>(d);
+    return static_cast<double>(out) == d;  // integral numbers only
+  }
+  static void Push(CallStack& s, T v) { s.PushNumber(static_cast<double>(v)); }
+};
+
+template <class T>
+  requires std::is_floating_point_v<T>
+struct StackArg<T> {
+  static bool Get(CallStack& s, int i, T& out) {
+    double d;
+    if (!s.GetNumber(i, d)) return false;
+    out = static_cast<T>(d);
+    return true;
+  }
+  static void Push(CallStack& s, T v) { s.PushNumber(static_cast<double>(v)); }
+};
+
+template <>
+struct StackArg<std::string> {
+  static bool Get(CallStack& s, int i, std::string& out) {
+    std::string_view v;
+    if (!s.GetString(i, v)) return false;
+    out.assign(v.data(), v.size());
+    return true;
+  }
+  static void Push(CallStack& s, const std::string& v) { s.PushString(v); }
+};
+
+template <>
+struct StackArg<std::string_view> {
+  static void Push(CallStack& s, std::string_view v) { s.PushString(v); }
+};
+
+template <>
+struct StackArg<Value> {
+  static bool Get(CallStack& s, int i, Value& out) { return s.GetValue(i, out); }
+  static void Push(CallStack& s, const Value& v) { s.PushValue(v); }
+};
+
+template <class T>
+  requires std::is_base_of_v<Object, T>
+struct StackArg<T*> {
+  static bool Get(CallStack& s, int i, T*& out) {
+    Object* o = nullptr;
+    if (!s.GetObject(i, o)) return false;
+    if (!o) {
+      out = nullptr;
+      return true;
+    }
+    out = dynamic_cast<T*>(o);
+    return out != nullptr;
+  }
+  static void Push(CallStack& s, T* p) { s.PushObject(const_cast<std::remove_cv_t<T>*>(p)); }
+};
+
+// Other registered classes by address (the caller keeps them alive for the call).
+// The registered type of T, looked up once it exists (lookups take the registry's lock).
+template <class T>
+const TypeInfo* CachedTypeOf() {
+  static std::atomic<const TypeInfo*> cached{nullptr};
+  const TypeInfo* t = cached.load(std::memory_order_acquire);
+  if (!t) {
+    t = TypeRegistry::Of<T>();
+    if (t) cached.store(t, std::memory_order_release);
+  }
+  return t;
+}
+
+template <class T>
+  requires(std::is_class_v<T> && !std::is_base_of_v<Object, T>)
+struct StackArg<T*> {
+  static bool Get(CallStack& s, int i, T*& out) {
+    void* p = nullptr;
+    if (!s.GetInstance(i, CachedTypeOf<std::remove_cv_t<T>>(), p)) return false;
+    out = static_cast<T*>(p);
+    return true;
+  }
+  static void Push(CallStack& s, T* p) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_base_of_v<HostObject, U>) {
+      if (p) {
+        if (auto owned = const_cast<U*>(p)->weak_from_this().lock()) return s.PushHost(std::move(owned));
+      }
+    }
+    if (!p) return s.PushNil();
+    s.PushInstance(const_cast<U*>(p), CachedTypeOf<U>());
+  }
+};
+
+template <class T>
+struct StackArg<Ref<T>> {
+  static bool Get(CallStack& s, int i, Ref<T>& out) {
+    T* p = nullptr;
+    if (!StackArg<T*>::Get(s, i, p)) return false;
+    out = Ref<T>(p);
+    return true;
+  }
+  static void Push(CallStack& s, const Ref<T>& r) { StackArg<T*>::Push(s, r.Get()); }
+};
+
+// Byte arrays cross as strings.
+template <>
+struct StackArg<std::shared_ptr<ByteArray>> {
+  static bool Get(CallStack& s, int i, std::shared_ptr<ByteArray>& out) { return s.GetBytes(i, out); }
+  static void Push(CallStack& s, const std::shared_ptr<ByteArray>& b) {
+    if (!b) return s.PushNil();
+    s.PushString(std::string_view(reinterpret_cast<const char*>(b->Bytes().data()), b->Size()));
+  }
+};
+
+template <class T>
+  requires std::is_base_of_v<HostObject, T>
+struct StackArg<std::shared_ptr<T>> {
+  static bool Get(CallStack& s, int i, std::shared_ptr<T>& out) {
+    std::shared_ptr<HostObject> h;
+    if (!s.GetHostShared(i, h)) return false;
+    if (!h) {
+      out = nullptr;
+      return true;
+    }
+    if constexpr (std::is_same_v<T, HostObject>) {
+      out = std::move(h);
+    } else {
+      out = std::dynamic_pointer_cast<T>(h);
+    }
+    return out != nullptr;
+  }
+  static void Push(CallStack& s, std::shared_ptr<T> h) { s.PushHost(std::move(h)); }
+};
+
+// The value a failed or refused script callback gives back: the type's default.
+template <class R>
+R DefaultResult() {
+  if constexpr (std::is_void_v<R>) {
+    return;
+  } else {
+    return R{};
+  }
+}
+
+// Calls a script function as a callback of shape R(A...): pushes the
+// arguments, calls in protected mode, converts the first result. A failed
+// call (or a result of the wrong type) gives R's default, never the error text.
+template <class R, class... A>
+R CallScript(ScriptFunction& f, const A&... a) {
+  ScriptCallFrame frame;
+  CallStack* s = f.Begin(frame);
+  if (!s) return DefaultResult<R>();
+  struct Ender {
+    ScriptFunction& f;
+    CallStack& s;
+    ~Ender() { f.End(s); }
+  } ender{f, *s};
+  (StackArg<std::remove_cvref_t<A>>::Push(*s, a), ...);
+  const bool ok = f.Call(*s, static_cast<int>(sizeof...(A)));
+  if constexpr (std::is_void_v<R>) {
+    (void)ok;
+  } else {
+    using S = std::remove_cvref_t<R>;
+    S out{};
+    if (ok && StackArg<S>::Get(*s, 0, out)) return out;
+    return S{};
+  }
+}
+
+// A script function as a std::function of shape R(A...). The function keeps its
+// script reference alive; the target of the std::function is the ScriptFunction
+// (see ScriptFunctionOf).
+template <class R, class... A>
+struct ScriptCallback {
+  std::shared_ptr<ScriptFunction> fn;
+  R operator()(A... a) const { return CallScript<R, std::remove_cvref_t<A>...>(*fn, a...); }
+};
+
+template <class F>
+struct CallbackShape;
+template <class R, class... A>
+struct CallbackShape<std::function<R(A...)>> {
+  static std::function<R(A...)> Make(std::shared_ptr<ScriptFunction> f) {
+    if (!f) return {};
+    return ScriptCallback<R, A...>{std::move(f)};
+  }
+  // The script function behind a callback made by Make, or null.
+  static ScriptFunction* ScriptOf(const std::function<R(A...)>& fn) {
+    auto* c = fn.template target<ScriptCallback<R, A...>>();
+    return c ? c->fn.get() : nullptr;
+  }
+};
+
+template <class R, class... A>
+struct StackArg<std::function<R(A...)>> {
+  using F = std::function<R(A...)>;
+  static bool Get(CallStack& s, int i, F& out) {
+    std::shared_ptr<ScriptFunction> f;
+    if (!s.GetFunction(i, f)) return false;
+    out = CallbackShape<F>::Make(std::move(f));
+    return true;
+  }
+  static void Push(CallStack& s, const F& fn) {
+    if (!fn) return s.PushNil();
+    if (ScriptFunction* sf = CallbackShape<F>::ScriptOf(fn)) {
+      return s.PushHost(std::static_pointer_cast<HostObject>(sf->shared_from_this()));
+    }
+    s.PushValue(Value::Box(fn));
+  }
+};
+
+// Callback parameters from a Value: a script function, or a boxed callback.
+template <class R, class... A>
+struct Arg<std::function<R(A...)>> {
+  using F = std::function<R(A...)>;
+  static const TypeInfo* Type() { return TypeRegistry::Of<F>(); }
+  static bool Accepts(const Value& v) {
+    return v.IsNull() || v.AsHost<ScriptFunction>() != nullptr || v.AsHost<Boxed<F>>() != nullptr;
+  }
+  static F From(const Value& v) {
+    if (v.IsNull()) return {};
+    if (auto sf = v.AsHost<ScriptFunction>()) return CallbackShape<F>::Make(std::move(sf));
+    if (auto b = v.AsHost<Boxed<F>>()) return b->Get();
+    ThrowConvert(v, Type(), "std::function");
+  }
+  static Value To(const F& fn) {
+    if (!fn) return Value();
+    if (ScriptFunction* sf = CallbackShape<F>::ScriptOf(fn))
+      return Value(std::static_pointer_cast<HostObject>(sf->shared_from_this()));
+    return Value::Box(fn);
+  }
+};
+
+// An out parameter in a Value call: the caller passes a placeholder, which is ignored.
+template <class T>
+struct Arg<Out<T>> {
+  static const TypeInfo* Type() { return Arg<T>::Type(); }
+  static bool Accepts(const Value&) { return true; }
+  static Out<T> From(const Value&) { return Out<T>{}; }
+};
+// ---- the thunks ----
+
+// A stack thunk's answer: how many results it pushed, or kNoMatch when the
+// arguments do not convert (nothing was called, nothing pushed).
+inline constexpr int kNoMatch = -1;
+
+using StackInvoke = std::function<int(void* self, CallStack& stack)>;
+using StackGet = std::function<void(void* self, CallStack& stack)>;
+using StackSet = std::function<bool(void* self, CallStack& stack)>;  // value is argument 0
+
+// Number of arguments the caller passes for parameters A... (outs excluded).
+template <class... A>
+constexpr int InCount() {
+  return (0 + ... + (IsOut<StoredArg<A>>::value ? 0 : 1));
+}
+
+template <class... A, size_t... I>
+bool ReadArgs([[maybe_unused]] CallStack& s, std::tuple<StoredArg<A>...>& args, std::index_sequence<I...>) {
+  [[maybe_unused]] int pos = 0;
+  [[maybe_unused]] auto one = [&](auto& slot) -> bool {
+    using S = std::remove_cvref_t<decltype(slot)>;
+    if constexpr (IsOut<S>::value) {
+      return true;
+    } else {
+      return StackArg<S>::Get(s, pos++, slot);
+    }
+  };
+  return (true && ... && one(std::get<I>(args)));
+}
+
+template <class... A, size_t... I>
+int PushOuts(CallStack& s, std::tuple<StoredArg<A>...>& args, std::index_sequence<I...>) {
+  int n = 0;
+  [[maybe_unused]] auto one = [&](auto& slot) {
+    using S = std::remove_cvref_t<decltype(slot)>;
+    if constexpr (IsOut<S>::value) {
+      StackArg<typename IsOut<S>::Element>::Push(s, slot.value);
+      ++n;
+    }
+  };
+  (one(std::get<I>(args)), ...);
+  return n;
+}
+
+// Pushes a member's result.
+template <class R>
+void PushResult(CallStack& s, R&& r) {
+  using S = std::remove_cvref_t<R>;
+  if constexpr (std::is_same_v<S, const char*> || std::is_same_v<S, char*>) {
+    if (r) s.PushString(r);
+    else s.PushNil();
+  } else if constexpr (std::is_same_v<S, std::string_view>) {
+    s.PushString(r);
+  } else {
+    StackArg<S>::Push(s, r);
+  }
+}
+
+template <class R, class... A, class Call>
+int CallFromStack(Call& call, CallStack& s) {
+  if (s.ArgCount() != InCount<A...>()) return kNoMatch;
+  std::tuple<StoredArg<A>...> args;
+  if (!ReadArgs<A...>(s, args, std::index_sequence_for<A...>{})) return kNoMatch;
+  int n = 0;
+  if constexpr (std::is_void_v<R>) {
+    std::apply([&](auto&... a) { call(PassArg<A>(a)...); }, args);
+  } else {
+    PushResult<R>(s, std::apply([&](auto&... a) -> decltype(auto) { return call(PassArg<A>(a)...); }, args));
+    n = 1;
+  }
+  if constexpr (((IsOut<StoredArg<A>>::value) || ...)) n += PushOuts<A...>(s, args, std::index_sequence_for<A...>{});
+  return n;
+}
+
+}  // namespace reflection
+}  // namespace engine

@@ -1,0 +1,112 @@
+#pragma once
+// Text components as records (no glyphs are laid out here): Text holds its
+// string, font, size, style, alignment, overflow and best-fit switches; the
+// rich-text component RichText holds the same shape for the rich-text path
+// (string, font, float size, colour). Changing what would change the drawn
+// text marks vertices and layout dirty.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/reflection/data_asset.h"
+#include "platform/engine/ui/graphic.h"
+
+namespace engine {
+
+// A font as a record: its name and the size it was made for.
+class Font : public DataAsset {
+ public:
+  int fontSize() const { return font_size_; }
+  bool dynamic() const { return dynamic_; }
+  static Font* Create(std::string name, int font_size = 16);
+  static const TypeInfo& RegisterType();
+
+ private:
+  int font_size_ = 16;
+  bool dynamic_ = true;
+};
+
+enum class TextAnchor : int32_t {
+  UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+  MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+  LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+};
+enum class FontStyle : int32_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode : int32_t { Truncate = 0, Overflow = 1 };
+
+class Text : public MaskableGraphic {
+ public:
+  const std::string& text() const { return text_; }
+  void set_text(std::string v);
+  Font* font() const { return font_.Get(); }
+  void set_font(Font* f);
+  int fontSize() const { return font_size_; }
+  void set_fontSize(int v);
+  FontStyle fontStyle() const { return font_style_; }
+  void set_fontStyle(FontStyle v);
+  float lineSpacing() const { return line_spacing_; }
+  void set_lineSpacing(float v);
+  bool supportRichText() const { return rich_text_; }
+  void set_supportRichText(bool v);
+  TextAnchor alignment() const { return alignment_; }
+  void set_alignment(TextAnchor v);
+  bool alignByGeometry() const { return align_by_geometry_; }
+  void set_alignByGeometry(bool v);
+  HorizontalWrapMode horizontalOverflow() const { return h_overflow_; }
+  void set_horizontalOverflow(HorizontalWrapMode v);
+  VerticalWrapMode verticalOverflow() const { return v_overflow_; }
+  void set_verticalOverflow(VerticalWrapMode v);
+  bool resizeTextForBestFit() const { return best_fit_; }
+  void set_resizeTextForBestFit(bool v);
+  int resizeTextMinSize() const { return best_fit_min_; }
+  void set_resizeTextMinSize(int v);
+  int resizeTextMaxSize() const { return best_fit_max_; }
+  void set_resizeTextMaxSize(int v);
+  // The canvas's scale factor (1 without a canvas): pixels per unit of the text.
+  float pixelsPerUnit() const;
+
+  Texture2D* mainTexture() const override { return nullptr; }
+
+  static const TypeInfo& RegisterType();
+
+ private:
+  template <class V>
+  void SetField(V& field, V value);
+
+  std::string text_;
+  Ref<Font> font_;
+  int font_size_ = 14;
+  FontStyle font_style_ = FontStyle::Normal;
+  float line_spacing_ = 1.0f;
+  bool rich_text_ = true;
+  TextAnchor alignment_ = TextAnchor::UpperLeft;
+  bool align_by_geometry_ = false;
+  HorizontalWrapMode h_overflow_ = HorizontalWrapMode::Wrap;
+  VerticalWrapMode v_overflow_ = VerticalWrapMode::Truncate;
+  bool best_fit_ = false;
+  int best_fit_min_ = 10;
+  int best_fit_max_ = 40;
+};
+
+class RichText : public MaskableGraphic {
+ public:
+  const std::string& text() const { return text_; }
+  void set_text(std::string v);
+  Font* font() const { return font_.Get(); }
+  void set_font(Font* f);
+  float fontSize() const { return font_size_; }
+  void set_fontSize(float v);
+  TextAnchor alignment() const { return alignment_; }
+  void set_alignment(TextAnchor v);
+
+  static const TypeInfo& RegisterType();
+
+ private:
+  std::string text_;
+  Ref<Font> font_;
+  float font_size_ = 36.0f;
+  TextAnchor alignment_ = TextAnchor::UpperLeft;
+};
+
+}  // namespace engine

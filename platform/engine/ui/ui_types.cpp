@@ -1,0 +1,47 @@
+#include "platform/engine/ui/ui_types.h"
+
+#include "platform/engine/math/random.h"
+#include "platform/engine/render/animation_curve.h"
+#include "platform/engine/render/camera.h"
+#include "platform/engine/render/material.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/controls.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/layers.h"
+#include "platform/engine/ui/text.h"
+#include "platform/engine/ui/ui_event.h"
+
+namespace engine {
+
+void RegisterUITypes() {
+  Random::RegisterType();
+  AnimationCurve::RegisterType();
+  Gradient::RegisterType();
+  Camera::RegisterType();
+  Texture2D::RegisterType();
+  Sprite::RegisterType();
+  Material::RegisterType();
+  LayerMask::RegisterType();
+  SortingLayer::RegisterType();
+  PersistentCall::RegisterType();
+  UIEvent<>::RegisterType();
+  UIBehaviour::RegisterType();
+  Canvas::RegisterType();
+  CanvasScaler::RegisterType();
+  CanvasGroup::RegisterType();
+  GraphicRaycaster::RegisterType();
+  Image::RegisterType();
+  RawImage::RegisterType();
+  Text::RegisterType();
+  RichText::RegisterType();
+  Button::RegisterType();
+  Toggle::RegisterType();
+  Slider::RegisterType();
+  Scrollbar::RegisterType();
+  StandaloneInputModule::RegisterType();
+  PointerEventData::RegisterType();
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include "ui/widgets/text/custom_text_formatter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/engine/base/errors.h"
+#include "platform/engine/testing/engine_fixture.h"
+
+namespace LanternbrookUI {
+namespace {
+
+using Tags = TagGenerator::TagList;
+using TagPtr = std::shared_ptr<TagGenerator::TagInfo>;
+
+class CustomTextFormatterTest : public engine::testing::EngineFixture {
+ protected:
+  static CustomTextFormatter::TagFormatter Returns(std::string s) {
+    return CustomTextFormatter::TagFormatter::Keyed(nullptr, [s](TagPtr) { return s; });
+  }
+  CustomTextFormatter formatter;
+};
+
+TEST_F(CustomTextFormatterTest, TextWithoutKeptTagsIsUnchanged) {
+  formatter.AddTagFormatter("ClientContent", Returns("?"));
+  Tags out;
+  EXPECT_EQ(formatter.Format("plain text", &out), "plain text");
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(formatter.Format("a<b>x</b>c", &out), "a<b>x</b>c");
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(CustomTextFormatterTest, KeptTagIsReplacedByOutputAndContent) {
+  formatter.AddTagFormatter("X", Returns("["));
+  Tags out;
+  EXPECT_EQ(formatter.Format("pre<X>in</X>post", &out), "pre[inpost");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->formatedPositionIndex, 3);
+  EXPECT_EQ(out[0]->formatedContent, "[in");
+}
+
+TEST_F(CustomTextFormatterTest, ChildOfDroppedTagIsLifted) {
+  formatter.AddTagFormatter("X", Returns("#"));
+  Tags out;
+  EXPECT_EQ(formatter.Format("0<b>1<X/>2</b>3", &out), "0<b>1#2</b>3");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->tagName, "X");
+  EXPECT_EQ(out[0]->localStartCharIndex, 5);
+  EXPECT_EQ(out[0]->parent(), nullptr);
+  // Lifted through two dropped levels.
+  out.clear();
+  EXPECT_EQ(formatter.Format("<i>a<b>b<X/></b></i>", &out), "<i>a<b>b#</b></i>");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->localStartCharIndex, 8);
+}
+
+TEST_F(CustomTextFormatterTest, NestedKeptTags) {
+  formatter.AddTagFormatter("A", Returns("<"));
+  formatter.AddTagFormatter("B", Returns("*"));
+  Tags out;
+  EXPECT_EQ(formatter.Format("12<A>x<B>y</B>z</A>!", &out), "12<x*yz!");
+  ASSERT_EQ(out.size(), 1u);
+  const auto& a = out[0];
+  EXPECT_EQ(a->formatedPositionIndex, 2);
+  EXPECT_EQ(a->formatedContent, "<x*yz");
+  const auto& b = a->subTags[0];
+  EXPECT_EQ(b->formatedPositionIndex, 1);  // inside A's formatted content
+  EXPECT_EQ(b->formatedContent, "*y");
+}
+
+TEST_F(CustomTextFormatterTest, FormattersRunInRegistrationOrder) {
+  int calls = 0;
+  auto counting = CustomTextFormatter::TagFormatter::Keyed(&calls, [&calls](TagPtr) {
+    ++calls;
+    return std::string("c");
+  });
+  formatter.AddTagFormatter("T", Returns("a"));
+  formatter.AddTagFormatter("T", Returns("b"));
+  formatter.AddTagFormatter("T", counting);
+  formatter.AddTagFormatter("T", counting);
+  EXPECT_EQ(formatter.Format("<T/>|<T>x</T>"), "abcc|abccx");
+  EXPECT_EQ(calls, 4);
+}
+
+TEST_F(CustomTextFormatterTest, PositionsInUtf16UnitsAndParameters) {
+  formatter.AddTagFormatter("ClientContent", CustomTextFormatter::TagFormatter::Keyed(nullptr, [](TagPtr tag) {
+    std::string s = *tag->tagValue;
+    for (int i = 0;; ++i) {
+      const std::string* p = tag->GetValue("P" + std::to_string(i));
+      if (!p) break;
+      s += "," + *p;
+    }
+    return s;
+  }));
+  Tags out;
+  EXPECT_EQ(formatter.Format("\xF0\x9F\x98\x80<ClientContent=k P0=1 P1=\"a b\"/>\xC3\xA9", &out),
+            "\xF0\x9F\x98\x80k,1,a b\xC3\xA9");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->formatedPositionIndex, 2);
+  // Malformed bytes outside the tags reach the output as they were.
+  EXPECT_EQ(formatter.Format("\xFF<ClientContent=z/>\xFE"), "\xFFz\xFE");
+}
+
+TEST_F(CustomTextFormatterTest, PartialTreeAfterParseError) {
+  formatter.AddTagFormatter("A", Returns("@"));
+  EXPECT_EQ(formatter.Format("x<A>y"), "x@<A>y");
+  ExpectLog(engine::LogType::Exception, "Can not find tag end!");
+}
+
+TEST_F(CustomTextFormatterTest, FormatterErrorsReachTheCaller) {
+  formatter.AddTagFormatter("Image", CustomTextFormatter::TagFormatter::Keyed(nullptr, [](TagPtr tag) {
+    return CustomTextFormatter::QuadGenerater(*tag);
+  }));
+  Tags out;
+  EXPECT_THROW(formatter.Format("<Image=a width=wide height=2/>", &out), engine::FormatError);
+  EXPECT_EQ(out.size(), 1u);
+  EXPECT_EQ(formatter.Format("<Image=a width=50 height=20/>!"), "<quad size=20 width=2.5/>!");
+}
+
+TEST_F(CustomTextFormatterTest, QuadGenerater) {
+  struct Case {
+    const char* width;
+    const char* height;
+    const char* expected;
+  } cases[] = {
+      {nullptr, nullptr, ""},
+      {"50", nullptr, ""},
+      {"50", "0", ""},
+      {"50", "20", "<quad size=20 width=2.5/>"},
+      {nullptr, "20", "<quad size=20 width=1/>"},
+      {"-5", "20", "<quad size=20 width=1/>"},
+      {"1", "3", "<quad size=3 width=0.3333333/>"},
+      {"1", "0.1", "<quad size=0.1 width=10/>"},
+  };
+  for (const auto& c : cases) {
+    TagGenerator::TagInfo tag;
+    if (c.width) tag.parameters.Set("width", c.width);
+    if (c.height) tag.parameters.Set("height", c.height);
+    EXPECT_EQ(CustomTextFormatter::QuadGenerater(tag), c.expected) << (c.width ? c.width : "-") << "/"
+                                                                   << (c.height ? c.height : "-");
+  }
+}
+
+TEST_F(CustomTextFormatterTest, DeeplyNestedKeptTags) {
+  formatter.AddTagFormatter("a", Returns(""));
+  std::string open, close;
+  for (int i = 0; i < 2000; ++i) open += "<a>", close += "</a>";
+  EXPECT_EQ(formatter.Format(open + "x" + close), "x");
+}
+
+}  // namespace
+}  // namespace LanternbrookUI

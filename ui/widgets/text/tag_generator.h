@@ -1,0 +1,113 @@
+#pragma once
+// TagGenerator reads the system's angle-bracket markup ("<Image=a.png/>",
+// "<Link=url>text</Link>", "<ClientContent=key P0=1/>", and any tag of the same
+// shape) into a tree of TagInfo records with their positions. Every index,
+// offset and length counts UTF-16 code units of the parsed text.
+//
+// One pass from left to right over an explicit stack of open tags: sibling tags
+// never deepen it and deep nesting cannot exhaust the C++ stack. A record's
+// `content` is a view into one shared copy of the parsed text, so a deeply
+// nested text costs memory linear in its length. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/base/ordered_map.h"
+#include "platform/engine/base/value.h"
+
+namespace engine {
+class TypeInfo;
+}
+
+namespace LanternbrookUI {
+
+class CustomTextFormatter;
+
+class TagGenerator {
+ public:
+  class TagInfo;
+  using TagList = std::vector<std::shared_ptr<TagInfo>>;
+
+  class TagInfo : public engine::HostObject {
+   public:
+    TagInfo() = default;
+    // Frees deep subtrees without recursing once per level.
+    ~TagInfo() override;
+    TagInfo(const TagInfo&) = delete;
+    TagInfo& operator=(const TagInfo&) = delete;
+
+    std::string tagName;
+    std::optional<std::string> tagValue;  // URL-unescaped; none without "="
+    int32_t localStartCharIndex = 0;      // "<" in the string that holds the tag
+    int32_t length = 0;                   // through "/>" or the end tag; 0 until the end is found
+    int32_t contentOffset = 0;            // "<" to the first character after the opening tag
+    std::string formatedContent;
+    int32_t formatedPositionIndex = -1;
+    bool quad = false;
+    TagList subTags;
+    engine::OrderedMap<std::string, std::string> parameters;
+    bool isEnd = false;
+
+    // The raw characters between the opening tag and its end tag; none for a
+    // self-closing tag and for a tag whose end was not found.
+    std::optional<std::string_view> content() const;
+    void set_content(std::optional<std::string> value);
+    // The content as a piece of a shared text (how the parser fills it).
+    void SetContentView(std::shared_ptr<const std::string> source, size_t begin, size_t size);
+
+    // The parent tag, or null at the top level (or once the parent is gone).
+    std::shared_ptr<TagInfo> parent() const { return _parent.lock(); }
+    // Absolute index of the tag's "<" in the parsed text.
+    int32_t globalCharIndex() const;
+
+    void AddChild(const std::shared_ptr<TagInfo>& child);
+    void RemoveChild(const std::shared_ptr<TagInfo>& child);
+
+    // The parameter's text, or null when absent.
+    const std::string* GetValue(std::string_view key) const;
+    const std::string* TryGet(std::string_view key) const { return GetValue(key); }
+    // Stores the value's text under key (added or replaced).
+    void SetValue(const std::string& key, const engine::Value& value);
+
+    // The parameter "text" ("" when absent).
+    std::string text() const;
+    void set_text(std::string value);
+    // The parameters "width" and "height" as single-precision numbers, 0 when
+    // absent; a present value that is no number throws FormatError.
+    float width() const;
+    void set_width(float value);
+    float height() const;
+    void set_height(float value);
+
+    const engine::TypeInfo* GetTypeInfo() const override;
+    static const engine::TypeInfo& RegisterType();
+
+   private:
+    friend class TagGenerator;
+    friend class CustomTextFormatter;
+    std::weak_ptr<TagInfo> _parent;
+    // content: [content_begin_, content_begin_ + content_size_) of *source_
+    std::shared_ptr<const std::string> source_;
+    size_t content_begin_ = 0;
+    size_t content_size_ = 0;
+  };
+
+  // Parses text; returns the result list (top-level tags in text order). A
+  // parse error is logged as an exception and the tags built so far are kept.
+  // The list is never cleared: a second parse appends to it.
+  TagList& FetchTagsV2(std::string_view text);
+  // The same parse into `tags` (appended); errors are swallowed. True when
+  // `tags` holds at least one tag afterwards.
+  bool FetchTagsV2(std::string_view text, TagList& tags);
+
+  TagList& Result() { return result_; }
+
+ private:
+  TagList result_;
+};
+
+}  // namespace LanternbrookUI
