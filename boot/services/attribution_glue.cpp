@@ -1,6 +1,7 @@
 #include "boot/services/attribution_glue.h"
 
 #include "boot/config/runtime_player_build_configs.h"
+#include "boot/services/script_callback.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
@@ -111,7 +112,14 @@ const engine::TypeInfo& NotificationReceiver::RegisterType() {
       .Base<engine::Behaviour>()
       .StaticMethod("Begin", &NotificationReceiver::Begin)
       .StaticMethod("Clear", &NotificationReceiver::Clear)
-      .StaticProperty("onTokenReceived", nullptr, [](StringCallback cb) { EnsureReset(); onTokenReceived = std::move(cb); })
-      .StaticProperty("onRegisterError", nullptr, [](StringCallback cb) { EnsureReset(); onRegisterError = std::move(cb); })
+      .StaticProperty("onTokenReceived", nullptr,
+                      [](std::function<void(std::string)> cb) {
+                        EnsureReset();
+                        onTokenReceived = LB::Services::ToDelegate(std::move(cb));
+                      })
+      .StaticProperty("onRegisterError", nullptr, [](std::function<void(std::string)> cb) {
+        EnsureReset();
+        onRegisterError = LB::Services::ToDelegate(std::move(cb));
+      })
       .Done();
 }

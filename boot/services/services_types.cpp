@@ -4,6 +4,7 @@
 #include "boot/services/countly.h"
 #include "boot/services/firebase_helper.h"
 #include "boot/services/native_utils.h"
+#include "boot/services/script_callback.h"
 #include "boot/services/sign_in_helpers.h"
 #include "platform/engine/base/errors.h"
 #include "platform/engine/reflection/type_builder.h"
@@ -15,6 +16,9 @@ namespace LB::Services {
 namespace {
 
 using engine::Value;
+using TokenFn = std::function<void(std::shared_ptr<sdk::TokenReceivedEventArgs>)>;
+using MessageFn = std::function<void(std::shared_ptr<sdk::MessageReceivedEventArgs>)>;
+using StringFn = std::function<void(std::string)>;
 
 Value Optional(const std::optional<std::string>& v) { return v ? Value(*v) : Value(); }
 
@@ -92,14 +96,14 @@ void RegisterServiceTypes() {
                     [](const std::string& name, const Value& ps) { FirebaseHelper::LogEvent(name, ParametersOf(ps)); },
                     {"name", "parameters"})
       .StaticMethod("SetCrashlyticsCustomKey", &FirebaseHelper::SetCrashlyticsCustomKey, {"key", "value"})
-      .StaticMethod("AddTokenReceived", [](sdk::TokenReceivedHandler h) { FirebaseHelper::AddTokenReceived(std::move(h)); },
+      .StaticMethod("AddTokenReceived", [](TokenFn h) { FirebaseHelper::AddTokenReceived(ToDelegate(std::move(h))); },
                     {"handler"})
-      .StaticMethod("RemoveTokenReceived", [](sdk::TokenReceivedHandler h) { FirebaseHelper::RemoveTokenReceived(h); },
+      .StaticMethod("RemoveTokenReceived", [](TokenFn h) { FirebaseHelper::RemoveTokenReceived(ToDelegate(std::move(h))); },
                     {"handler"})
       .StaticMethod("AddMessageReceived",
-                    [](sdk::MessageReceivedHandler h) { FirebaseHelper::AddMessageReceived(std::move(h)); }, {"handler"})
-      .StaticMethod("RemoveMessageReceived", [](sdk::MessageReceivedHandler h) { FirebaseHelper::RemoveMessageReceived(h); },
-                    {"handler"})
+                    [](MessageFn h) { FirebaseHelper::AddMessageReceived(ToDelegate(std::move(h))); }, {"handler"})
+      .StaticMethod("RemoveMessageReceived",
+                    [](MessageFn h) { FirebaseHelper::RemoveMessageReceived(ToDelegate(std::move(h))); }, {"handler"})
       .Done();
 
   TypeBuilder<FacebookHelper::ErrorCode>("FacebookHelper.ErrorCode")
@@ -137,7 +141,8 @@ void RegisterServiceTypes() {
                     {"eventName", "currencyName", "revenue", "transactionId"})
       .StaticMethod("SetDeviceToken", &AdjustHelper::SetDeviceToken, {"deviceToken"})
       .StaticMethod("FireDeferDeeplink", &AdjustHelper::FireDeferDeeplink, {"deeplink"})
-      .StaticProperty("onDeferDeeplink", nullptr, [](StringCallback cb) { AdjustHelper::onDeferDeeplink = std::move(cb); })
+      .StaticProperty("onDeferDeeplink", nullptr,
+                      [](StringFn cb) { AdjustHelper::onDeferDeeplink = ToDelegate(std::move(cb)); })
       .Done();
 }
 
