@@ -56,8 +56,8 @@ std::string CoreUtils::regionName() { return LB::Native::CommonNativeUtils::coun
 
 int32_t CoreUtils::systemTimeZone() {
   try {
-    engine::DateTime now = engine::DateTime::FromTimePoint(engine::Time::Now());
-    now.utc_offset_minutes = static_cast<int>(engine::Time::UtcOffset().count() / 60);
+    engine::DateTime now = engine::DateTime::FromTimePoint(engine::Clock::Now());
+    now.utc_offset_minutes = static_cast<int>(engine::Clock::UtcOffset().count() / 60);
     const std::string text = engine::FormatDateTime(now, "%z");
     size_t used = 0;
     const int hours = std::stoi(text, &used);
@@ -68,7 +68,7 @@ int32_t CoreUtils::systemTimeZone() {
 }
 
 double CoreUtils::GetUTCTimeSeconds() {
-  const auto since = engine::Time::UtcNow() - UNIX_ZERO().ToTimePoint();
+  const auto since = engine::Clock::UtcNow() - UNIX_ZERO().ToTimePoint();
   return std::chrono::duration<double>(since).count();
 }
 

@@ -12,8 +12,6 @@
 #include "platform/engine/render/lightmaps.h"
 #include "platform/engine/render/texture.h"
 
-namespace LB::Launch {
-
 namespace {
 
 using engine::Value;
@@ -135,6 +133,8 @@ const engine::TypeInfo& NetworkReachableDetect::RegisterType() {
       })
       .Done();
 }
+
+namespace LB::Launch {
 
 void RegisterLaunchTypes() {
   CoreUtils::RegisterType();
