@@ -95,6 +95,7 @@ Promise::Ptr FacebookHelper::Login() {
 }
 
 void SocialHelper::Initialize() {
+  EnsureReset();
   sdk::GamesPlatform::SetDebugLogEnabled(true);
   sdk::GamesPlatform::Activate();
 }

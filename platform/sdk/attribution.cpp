@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/base/resettable_state.h"
 
 namespace sdk {
 
@@ -13,14 +13,7 @@ struct AttributionState {
   std::vector<std::string> tokens;
   std::vector<SupportInstall> installs;
 };
-AttributionState& State() {
-  static AttributionState* s = [] {
-    auto* st = new AttributionState();
-    engine::RegisterReset([st] { *st = AttributionState(); });
-    return st;
-  }();
-  return *s;
-}
+AttributionState& State() { return engine::ResettableState<AttributionState>(); }
 }  // namespace
 
 void Attribution::Start(AttributionConfig config) { State().starts.push_back(std::move(config)); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/base/resettable_state.h"
 
 namespace sdk {
 
@@ -12,14 +12,7 @@ struct NotificationState {
   std::vector<NotificationCenter::Scheduled> pending;
   int32_t next_id = 1;
 };
-NotificationState& State() {
-  static NotificationState* s = [] {
-    auto* st = new NotificationState();
-    engine::RegisterReset([st] { *st = NotificationState(); });
-    return st;
-  }();
-  return *s;
-}
+NotificationState& State() { return engine::ResettableState<NotificationState>(); }
 }  // namespace
 
 void NotificationCenter::RegisterChannel(const NotificationChannel& channel) {

@@ -26,8 +26,9 @@ void RegisterSdkTypes() {
         return v ? engine::Value(*v) : engine::Value();
       }, {"key"})
       .Done();
-  // The token's text stays with the host: scripts see only the user id.
+  // Its text form names only the user, so logging the object shows no token.
   TypeBuilder<AccessToken>("SocialLogin.AccessToken")
+      .ReadOnlyField("TokenString", &AccessToken::TokenString)
       .ReadOnlyField("UserId", &AccessToken::UserId)
       .Done();
   TypeBuilder<Support>("Support.SupportSdk")

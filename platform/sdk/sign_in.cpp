@@ -3,7 +3,7 @@
 #include <deque>
 #include <utility>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/base/resettable_state.h"
 
 namespace sdk {
 
@@ -33,14 +33,7 @@ struct SignInState {
   std::deque<engine::ISocialPlatform::AuthenticateCallback> pending_auth;
 };
 
-SignInState& State() {
-  static SignInState* s = [] {
-    auto* st = new SignInState();
-    engine::RegisterReset([st] { *st = SignInState(); });
-    return st;
-  }();
-  return *s;
-}
+SignInState& State() { return engine::ResettableState<SignInState>(); }
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/engine/app/application.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/base/resettable_state.h"
 
 namespace engine {
 
@@ -34,14 +34,7 @@ struct DeviceState {
   std::string clipboard;
 };
 
-DeviceState& State() {
-  static DeviceState* s = [] {
-    auto* st = new DeviceState();
-    RegisterReset([st] { *st = DeviceState(); });
-    return st;
-  }();
-  return *s;
-}
+DeviceState& State() { return ResettableState<DeviceState>(); }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/base/resettable_state.h"
 
 namespace engine {
 
@@ -12,14 +12,7 @@ struct LightState {
   LightmapsMode mode = LightmapsMode::NonDirectional;
   Ref<LightProbes> probes;
 };
-LightState& State() {
-  static LightState* s = [] {
-    auto* st = new LightState();
-    RegisterReset([st] { *st = LightState(); });
-    return st;
-  }();
-  return *s;
-}
+LightState& State() { return ResettableState<LightState>(); }
 }  // namespace
 
 const std::vector<LightmapData>& LightmapSettings::lightmaps() { return State().maps; }
