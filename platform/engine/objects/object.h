@@ -65,11 +65,20 @@ class Object {
  private:
   friend class Engine;
   friend struct detail::Lifecycle;
+  friend struct ObjectListAccess;
   int instance_id_;
   std::string name_;
   std::shared_ptr<detail::LifeToken> life_;
+  // Every constructed object, for FindObjectsOfTypeAll (scene_object.h).
+  Object* prev_live_ = nullptr;
+  Object* next_live_ = nullptr;
   bool dont_save_ = false;
 };
+
+// Calls `visit` with every live engine object (scene objects, components,
+// assets, hidden ones too), oldest first; objects made or destroyed during the
+// walk are not seen. Main thread.
+void VisitLiveObjects(const std::function<void(Object*)>& visit);
 
 template <class T>
 class Ref {

@@ -1,6 +1,7 @@
 #include "platform/engine/objects/scene_object.h"
 
 #include "platform/engine/base/errors.h"
+#include "platform/engine/base/type_info.h"
 #include "platform/engine/engine_internal.h"
 
 namespace engine {
@@ -161,6 +162,15 @@ void DestroyImmediate(Object* object) {
   detail::EngineState* s = Lifecycle::TryState();
   if (!s) return;
   Lifecycle::DestroyNow(*s, object);
+}
+
+std::vector<Object*> FindObjectsOfTypeAll(const TypeInfo& type) {
+  std::vector<Object*> out;
+  VisitLiveObjects([&](Object* o) {
+    const TypeInfo* t = o->GetTypeInfo();
+    if (t && (t == &type || t->IsSubclassOf(&type))) out.push_back(o);
+  });
+  return out;
 }
 
 namespace detail {

@@ -180,6 +180,19 @@ T* FindObjectOfType(bool include_inactive = false);
 template <class T>
 std::vector<T*> FindObjectsOfType(bool include_inactive = false);
 
+// Every live engine object of type T: also inactive and hidden objects, their
+// components, and assets (data assets, templates, textures), oldest first.
+template <class T>
+std::vector<T*> FindObjectsOfTypeAll() {
+  std::vector<T*> out;
+  VisitLiveObjects([&out](Object* o) {
+    if (T* t = dynamic_cast<T*>(o)) out.push_back(t);
+  });
+  return out;
+}
+// The same by registered type: objects whose registered type is `type` or derives from it.
+std::vector<Object*> FindObjectsOfTypeAll(const TypeInfo& type);
+
 namespace detail {
 void VisitAllObjects(ComponentVisitor v, bool include_inactive);
 }

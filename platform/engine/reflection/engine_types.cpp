@@ -297,6 +297,7 @@ void DoRegister() {
   RegisterPrimitives();
   RegisterValues();
   RegisterObjects();
+  RegisterDeviceTypes();
   RegisterUITypes();
 }
 

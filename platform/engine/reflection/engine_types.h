@@ -22,6 +22,8 @@
 namespace engine {
 
 void RegisterEngineTypes();
+// The device enumerations and the baked-lighting records (part of RegisterEngineTypes).
+void RegisterDeviceTypes();
 
 namespace detail {
 // Runs RegisterEngineTypes once; a call from inside the registration returns at once.

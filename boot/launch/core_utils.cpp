@@ -1,0 +1,132 @@
+#include "boot/launch/core_utils.h"
+
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "boot/services/native_utils.h"
+#include "l10n/localize.h"
+#include "platform/engine/app/device.h"
+#include "platform/engine/app/resources.h"
+#include "platform/engine/base/format.h"
+#include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/render/lightmaps.h"
+#include "platform/engine/time/time.h"
+#include "platform/engine/ui/layers.h"
+#include "ui/widgets/text/custom_text_formatter.h"
+
+namespace {
+
+using LanternbrookUI::CustomTextFormatter;
+
+// The tag's parameters "P0", "P1", ... up to the first missing one, then the localised text of the tag's value.
+std::string ClientContent(std::shared_ptr<CustomTextFormatter::TagInfo> tag) {
+  if (!tag) return {};
+  std::vector<engine::Value> ps;
+  for (int i = 0;; ++i) {
+    const std::string* v = tag->GetValue("P" + std::to_string(i));
+    if (!v) break;
+    ps.emplace_back(*v);
+  }
+  return ULocalization::Localize::GetValueFormat(tag->tagValue.value_or(std::string()), ps);
+}
+
+CustomTextFormatter& TextFormatter() {
+  static CustomTextFormatter* f = [] {
+    auto* formatter = new CustomTextFormatter();
+    formatter->AddTagFormatter("ClientContent", CustomTextFormatter::TagFormatter(&ClientContent));
+    return formatter;
+  }();
+  return *f;
+}
+
+}  // namespace
+
+engine::DateTime CoreUtils::UNIX_ZERO() { return engine::DateTime::Make(1970, 1, 1); }
+
+std::string CoreUtils::systemLanguage() { return engine::SystemLanguageName(engine::Device::systemLanguage()); }
+
+std::string CoreUtils::LanguageStr(int32_t language) {
+  std::string name = engine::SystemLanguageName(static_cast<engine::SystemLanguage>(language));
+  return name.empty() ? std::to_string(language) : name;
+}
+
+std::string CoreUtils::regionName() { return LB::Native::CommonNativeUtils::country().value_or(std::string()); }
+
+int32_t CoreUtils::systemTimeZone() {
+  try {
+    engine::DateTime now = engine::DateTime::FromTimePoint(engine::Clock::Now());
+    now.utc_offset_minutes = static_cast<int>(engine::Clock::UtcOffset().count() / 60);
+    const std::string text = engine::FormatDateTime(now, "%z");
+    size_t used = 0;
+    const int hours = std::stoi(text, &used);
+    return used == text.size() ? hours : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+double CoreUtils::GetUTCTimeSeconds() {
+  const auto since = engine::Clock::UtcNow() - UNIX_ZERO().ToTimePoint();
+  return std::chrono::duration<double>(since).count();
+}
+
+std::string CoreUtils::FormatTimeFromSeconds(double seconds, const std::string& format) {
+  const auto offset = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+  return engine::FormatDateTime(engine::DateTime::FromTimePoint(UNIX_ZERO().ToTimePoint() + offset), format);
+}
+
+std::string CoreUtils::Format(const std::string& value, const std::vector<std::string>& ps) {
+  std::vector<engine::Value> args(ps.begin(), ps.end());
+  return engine::FormatValues(value, args);
+}
+
+std::string CoreUtils::FormatLocalizeTags(const std::string& text) {
+  try {
+    return TextFormatter().Format(text);
+  } catch (const std::exception& e) {
+    engine::Debug::LogException(e);
+    return text;
+  }
+}
+
+// Shift counts are taken modulo 32, so a layer of -1 (an unknown name) is bit 31.
+bool CoreUtils::IsLayerInMask(int32_t layer, int32_t mask) {
+  return ((static_cast<uint32_t>(mask) >> (static_cast<uint32_t>(layer) & 31u)) & 1u) != 0;
+}
+
+int32_t CoreUtils::LayerNamesToMask(const std::vector<std::string>& layers) {
+  uint32_t mask = 0;
+  for (const std::string& name : layers)
+    mask |= 1u << (static_cast<uint32_t>(engine::LayerMask::NameToLayer(name)) & 31u);
+  return static_cast<int32_t>(mask);
+}
+
+// The engine's unused assets go; the host has no collector of its own to run.
+void CoreUtils::GC() { engine::Resources::UnloadUnusedAssets(); }
+
+std::vector<engine::Object*> CoreUtils::FindObjectsOfTypeAll(const engine::TypeInfo& type) {
+  return engine::FindObjectsOfTypeAll(type);
+}
+
+void CoreUtils::ChangeLightmapTex(const std::vector<engine::Texture2D*>& textures, engine::LightProbes* probes) {
+  std::vector<engine::LightmapData> maps;
+  maps.reserve(textures.size());
+  for (engine::Texture2D* t : textures) maps.push_back({engine::Ref<engine::Texture2D>(t), {}});
+  engine::LightmapSettings::set_lightmaps(std::move(maps));
+  engine::LightmapSettings::set_lightmapsMode(engine::LightmapsMode::CombinedDirectional);
+  if (probes) engine::LightmapSettings::set_lightProbes(probes);
+}
+
+void CoreUtils::ChangeLightmapTex(engine::Texture2D* texture) { ChangeLightmapTex({texture}, nullptr); }
+
+void CoreUtils::CopyText(const std::string& text) { engine::Device::SetSystemCopyBuffer(text); }
+
+void CoreUtils::AddLowMemoryCallback(engine::Delegate<void()> callback) {
+  engine::Device::lowMemory().Add(std::move(callback));
+}
+
+void CoreUtils::RemoveLowMemoryCallback(const engine::Delegate<void()>& callback) {
+  engine::Device::lowMemory().Remove(callback);
+}
