@@ -19,6 +19,24 @@ engine::Value Bytes(const std::optional<std::vector<uint8_t>>& v) {
   return v ? engine::Value::Bytes(*v) : engine::Value();
 }
 
+using ScriptBytes = std::shared_ptr<engine::ByteArray>;
+
+std::vector<uint8_t> BodyOf(const ScriptBytes& b) { return b ? b->Bytes() : std::vector<uint8_t>(); }
+
+// A script's header table: a string-to-string dictionary, or nil.
+std::shared_ptr<HttpRequests::HeaderMap> HeadersOf(const engine::Value& v) {
+  if (v.IsNull()) return nullptr;
+  if (auto boxed = v.AsHost<engine::Boxed<HttpRequests::HeaderMap>>())
+    return std::make_shared<HttpRequests::HeaderMap>(boxed->Get());
+  throw engine::ArgumentError("header must be a string dictionary (DictStr)");
+}
+
+template <class F>
+F Required(F f) {
+  if (!f) throw engine::ArgumentNullError("callback");
+  return f;
+}
+
 }  // namespace
 
 void RegisterNetTypes() {
@@ -57,6 +75,18 @@ void RegisterNetTypes() {
       .Method("GetHeader", [](const HttpRequests& r, const std::string& key) { return Optional(r.GetHeader(key)); },
               {"key"})
       .Method("SetJsonBody", &HttpRequests::SetJsonBody, {"json"})
+      .Method("SendAsync", [](HttpRequests& r, HttpRequests::Callback cb) { r.SendAsync(Required(std::move(cb))); },
+              {"callback"})
+      .StaticMethod("GetAsync", [](std::string url, HttpRequests::Callback cb) {
+        HttpRequests::GetAsync(std::move(url), Required(std::move(cb)));
+      }, {"url", "callback"})
+      .StaticMethod("PostAsync", [](std::string url, ScriptBytes body, engine::Value header, HttpRequests::Callback cb) {
+        HttpRequests::PostAsync(std::move(url), BodyOf(body), HeadersOf(header), Required(std::move(cb)));
+      }, {"url", "body", "header", "callback"})
+      .StaticMethod("PostJsonAsync", [](std::string url, std::string json, HttpRequests::Callback cb) {
+        HttpRequests::PostJsonAsync(std::move(url), json, Required(std::move(cb)));
+      }, {"url", "json", "callback"})
+      .Constant("DEFAULT_CONTENT_TYPE", std::string(HttpRequests::kFormContentType))
       .Done();
 
   TypeBuilder<Http>("Http")
@@ -80,6 +110,8 @@ void RegisterNetTypes() {
                 return h.Post(url, text, encoding);
               },
               {"url", "text", "encoding"})
+      .Method("OnCompleted", &Http::OnCompleted, {"listener"})
+      .Method("OffCompleted", &Http::OffCompleted, {"listener"})
       .ReadOnly("isDone", &Http::isDone)
       .ReadOnly("responseCode", &Http::responseCode)
       .ReadOnly("hasError", &Http::hasError)
@@ -90,11 +122,17 @@ void RegisterNetTypes() {
   TypeBuilder<UPing::PingOperation>("UPing.PingOperation")
       .Method("Complete", &UPing::PingOperation::Complete, {"success", "rtt"})
       .Method("Cancel", &UPing::PingOperation::Cancel)
+      .WriteOnly("callback", [](UPing::PingOperation& op, std::function<void(bool, int32_t)> f) {
+        op.callback = std::move(f);
+      })
       .Done();
   TypeBuilder<UPing>("UPing")
       .StaticMethod("SendTCP", [](const std::string& host, int32_t port, int32_t timeout) {
         return UPing::SendTCP(host, port, timeout);
       }, {"host", "port", "timeout"})
+      .StaticMethod("Send", [](const std::string& ip, int32_t timeout, std::function<void(bool, int64_t)> cb) {
+        UPing::Send(ip, timeout, std::move(cb));
+      }, {"ip", "timeout", "callback"})
       .Done();
 }
 

@@ -40,7 +40,7 @@ class LuaTarnEvent : public E {
   // The listener standing for `f`: equal for the same script function.
   static Listener ListenerOf(const ScriptFn& f) {
     if (!f) throw engine::ArgumentNullError("call");
-    return Listener::Keyed(f->Identity(), kListenerKey, [f](A... a) { engine::reflection::CallScript<void>(*f, a...); });
+    return engine::reflection::ScriptDelegate<void, A...>(f);
   }
   static void AddListener(E* e, ScriptFn f) { Target(e).AddListener(ListenerOf(f)); }
   static void RemoveListener(E* e, ScriptFn f) { Target(e).RemoveListener(ListenerOf(f)); }
@@ -57,7 +57,6 @@ class LuaTarnEvent : public E {
   }
 
  private:
-  static constexpr uint64_t kListenerKey = 0x4c75614576656e74ull;
   static E& Target(E* e) {
     if (!e) throw engine::NullReferenceError();
     return *e;

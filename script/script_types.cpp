@@ -1,19 +1,31 @@
 #include "script/script_types.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "boot/config/runtime_player_build_configs.h"
+#include "boot/xassets/bundle_group.h"
 #include "boot/data/io_util.h"
 #include "boot/data/zip_util.h"
 #include "boot/storage/storage_manager.h"
 #include "core/core_types.h"
 #include "core/loops/main_thread_runner.h"
 #include "core/promise/promise.h"
+#include "core/taskit/dependency.h"
+#include "core/taskit/task_manager.h"
 #include "core/taskit/task_status.h"
+#include "logging/log4tarn/log_factory.h"
+#include "platform/engine/app/resources.h"
+#include "platform/engine/base/custom_format.h"
+#include "platform/engine/base/format.h"
+#include "platform/engine/base/ordered_map.h"
+#include "platform/engine/routines/async_operation.h"
 #include "platform/engine/app/application.h"
 #include "platform/engine/app/player_prefs.h"
 #include "platform/engine/app/screen.h"
@@ -49,6 +61,8 @@ Value OptionalList(const std::optional<std::vector<std::string>>& list) {
 std::span<const uint8_t> Span(const Bytes& b) {
   return b ? std::span<const uint8_t>(b->Bytes()) : std::span<const uint8_t>();
 }
+
+void RegisterTaskit();
 
 void RegisterCore() {
   using Resolver = Promise::PromiseResolver;
@@ -93,6 +107,81 @@ void RegisterCore() {
       .Enum("Active", TaskStatus::Active)
       .Enum("Completed", TaskStatus::Completed)
       .Enum("Archived", TaskStatus::Archived)
+      .Done();
+  RegisterTaskit();
+}
+
+
+// Tasks, their manager and the default dependency, as shared host objects.
+void RegisterTaskit() {
+  using namespace VK::Taskit;
+  TypeBuilder<DefaultDependency>("VK.Taskit.DefaultDependency")
+      .Constructor<std::string>({"name"})
+      .Method("IsActive", &DefaultDependency::IsActive)
+      .Method("SetActive", &DefaultDependency::SetActive, {"active"})
+      .Method("OnceActive", &DefaultDependency::OnceActive, {"action"})
+      .Property("name", [](const DefaultDependency& d) { return d.name(); },
+                [](DefaultDependency& d, std::string n) { d.set_name(std::move(n)); })
+      .Done();
+  TypeBuilder<Task>("VK.Taskit.Task")
+      .ReadOnly("taskId", &Task::taskId)
+      .Property("status", &Task::status, &Task::set_status)
+      .Method("On", &Task::On, {"status", "action"})
+      .Method("Once", &Task::Once, {"status", "action"})
+      .Method("Off", &Task::Off, {"status", "action"})
+      .Method("AddDependency", &Task::AddDependency, {"dep"})
+      .Method("RemoveDependency", &Task::RemoveDependency, {"dep"})
+      .Method("ContainsDependencyWithName", &Task::ContainsDependencyWithName, {"name"})
+      .Method("Start", &Task::Start)
+      .Method("Active", &Task::Active)
+      .Method("Complete", &Task::Complete)
+      .Method("Archive", &Task::Archive)
+      .Method("CheckDependencies", &Task::CheckDependencies)
+      .Done();
+  TypeBuilder<TaskManager>("VK.Taskit.TaskManager")
+      .Constructor<std::string>({"name"})
+      .Method("EnsureTask", &TaskManager::EnsureTask, {"taskId"})
+      .Method("TryGetTask", &TaskManager::TryGetTask, {"taskId"})
+      .Method("GetTaskStatus", &TaskManager::GetTaskStatus, {"taskId"})
+      .Method("InternalSetTaskStatus", &TaskManager::InternalSetTaskStatus, {"taskId", "status"})
+      .Method("On", &TaskManager::On, {"status", "onTaskChangedTo"})
+      .Method("Once", &TaskManager::Once, {"status", "onTaskChangedTo"})
+      .Method("Off", &TaskManager::Off, {"status", "onTaskChangedTo"})
+      .Method("ArchiveTask", &TaskManager::ArchiveTask, {"taskId"})
+      .Method("IsTaskArchived", &TaskManager::IsTaskArchived, {"taskId"})
+      .Method("AssertNotArchived", &TaskManager::AssertNotArchived, {"taskId"})
+      .ReadOnly("name", [](const TaskManager& m) { return m.name(); })
+      .Done();
+}
+
+// The loggers scripts reach: of the conditional logger only the calls that
+// are never compiled out, its inner logger and its three level flags.
+void RegisterLogging() {
+  using namespace VK::Log4Tarn;
+  TypeBuilder<ULogger>("VK.Log4Tarn.ULogger")
+      .Method("Debug", [](ULogger& l, Value m) { l.Debug(m); })
+      .Method("Info", [](ULogger& l, Value m) { l.Info(m); })
+      .Method("Warn", [](ULogger& l, Value m) { l.Warn(m); })
+      .Method("Error", [](ULogger& l, Value m) { l.Error(m); })
+      .Method("Fatal", [](ULogger& l, Value m) { l.Fatal(m); })
+      .ReadOnly("catagory", [](const ULogger& l) { return l.catagory(); })
+      .Done();
+  TypeBuilder<ConditionalLogger>("VK.Log4Tarn.ConditionalLogger")
+      .Constant("isDebugDefined", ConditionalLogger::isDebugDefined)
+      .Constant("isInfoDefined", ConditionalLogger::isInfoDefined)
+      .Constant("isWarnDefined", ConditionalLogger::isWarnDefined)
+      .Method("Error", [](ConditionalLogger& l, Value m) { l.Error(m); }, {"message"})
+      .Method("Fatal", [](ConditionalLogger& l, Value m) { l.Fatal(m); }, {"message"})
+      .ReadOnly("innerLogger", &ConditionalLogger::innerLogger)
+      .Done();
+  TypeBuilder<LogFactory>("VK.Log4Tarn.LogFactory")
+      .StaticMethod("GetLogger", [] { return LogFactory::GetLogger(); })
+      .StaticMethod("GetLogger", [](std::string c) { return LogFactory::GetLogger(c); }, {"catagory"})
+      .StaticMethod("GetConditionalLogger", [] { return &LogFactory::GetConditionalLogger(); })
+      .StaticMethod("GetConditionalLogger", [](std::string c) { return &LogFactory::GetConditionalLogger(c); },
+                    {"catagory"})
+      .StaticMethod("Configurate", &LogFactory::Configurate, {"configJSONText"})
+      .StaticMethod("ConfigurateAtResources", &LogFactory::ConfigurateAtResources, {"file"})
       .Done();
 }
 
@@ -199,7 +288,33 @@ void RegisterEngineStatics() {
       .StaticProperty("systemMemorySize", &SystemInfo::systemMemorySize, nullptr)
       .StaticProperty("graphicsDeviceName", &SystemInfo::graphicsDeviceName, nullptr)
       .Done();
+  TypeBuilder<Resources>("TarnEngine.Resources").Assembly(kEngine)
+      .StaticMethod("Load", [](std::string path) { return Resources::Load<TextAsset>(path); }, {"path"})
+      .StaticMethod("LoadText", [](std::string path) { return OptionalText(Resources::LoadText(path)); }, {"path"})
+      .StaticMethod("UnloadUnusedAssets", &Resources::UnloadUnusedAssets)
+      .Done();
   // Wait objects a script routine yields.
+  // An operation a script makes waits until the script calls Finish (with
+  // SetProgress on the way), or, handed to Run, until the engine's next frame.
+  TypeBuilder<AsyncOperation>("TarnEngine.AsyncOperation").Assembly(kEngine)
+      .Constructor<>()
+      .ReadOnly("isDone", &AsyncOperation::IsDone)
+      .ReadOnly("progress", &AsyncOperation::Progress)
+      .Property("priority", &AsyncOperation::Priority, &AsyncOperation::SetPriority)
+      .Property("allowSceneActivation", &AsyncOperation::AllowSceneActivation, &AsyncOperation::SetAllowSceneActivation)
+      .Method("add_completed", [](AsyncOperation& op, std::function<void(std::shared_ptr<AsyncOperation>)> f) {
+        if (!f) return;
+        op.AddCompleted([f](AsyncOperation& done) {
+          f(std::static_pointer_cast<AsyncOperation>(done.shared_from_this()));
+        });
+      }, {"callback"})
+      .Method("Finish", &AsyncOperation::Finish)
+      .Method("SetProgress", &AsyncOperation::SetProgress, {"progress"})
+      .StaticMethod("Run", [](std::shared_ptr<AsyncOperation> op) {
+        if (!op) throw engine::ArgumentNullError("op");
+        AsyncOperation::Run(op);
+      }, {"op"})
+      .Done();
   TypeBuilder<NextFrame>("TarnEngine.WaitForNextFrame").Assembly(kEngine).ValueType().Constructor<>().Done();
   TypeBuilder<EndOfFrame>("TarnEngine.WaitForEndOfFrame").Assembly(kEngine).ValueType().Constructor<>().Done();
   TypeBuilder<WaitForSeconds>("TarnEngine.WaitForSeconds").Assembly(kEngine).ValueType()
@@ -219,13 +334,12 @@ void RegisterList(const char* name) {
   auto check = [](const L& l, int32_t i) {
     if (i < 0 || static_cast<size_t>(i) >= l.size()) throw engine::ArgumentOutOfRangeError();
   };
-  TypeBuilder<L>(name)
-      .Assembly(engine::TypeRegistry::kCoreAssembly)
+  TypeBuilder<L> b(name);
+  b.Assembly(engine::TypeRegistry::kCoreAssembly)
       .template Constructor<>()
       .ReadOnly("Count", [](const L& l) { return static_cast<int32_t>(l.size()); })
       .Method("Add", [](L& l, T v) { l.push_back(std::move(v)); })
       .Method("Clear", [](L& l) { l.clear(); })
-      .Method("Contains", [](const L& l, T v) { return std::find(l.begin(), l.end(), v) != l.end(); })
       .Method("RemoveAt", [check](L& l, int32_t i) {
         check(l, i);
         l.erase(l.begin() + i);
@@ -237,8 +351,131 @@ void RegisterList(const char* name) {
       .Method("setItem", [check](L& l, int32_t i, T v) {
         check(l, i);
         l[static_cast<size_t>(i)] = std::move(v);
+      });
+  if constexpr (std::equality_comparable<T>) {
+    b.Method("Contains", [](const L& l, T v) { return std::find(l.begin(), l.end(), v) != l.end(); });
+  }
+  b.Done();
+}
+
+// A base-library dictionary (insertion-ordered) as a boxed map.
+template <class K, class V>
+void RegisterDict(const char* name) {
+  using D = engine::OrderedMap<K, V>;
+  TypeBuilder<D>(name)
+      .Assembly(engine::TypeRegistry::kCoreAssembly)
+      .template Constructor<>()
+      .ReadOnly("Count", [](const D& d) { return static_cast<int32_t>(d.Count()); })
+      .Method("Add", [](D& d, K k, V v) { d.Add(k, std::move(v)); })
+      .Method("ContainsKey", [](const D& d, K k) { return d.Find(k) != nullptr; })
+      .Method("Remove", [](D& d, K k) { return d.Remove(k); })
+      .Method("Clear", [](D& d) { d.Clear(); })
+      .Method("TryGetValue", [](const D& d, K k, engine::Out<V>& out) { return d.TryGetValue(k, out.value); })
+      .Method("getItem", [](const D& d, K k) -> V {
+        if (const V* v = d.Find(k)) return *v;
+        throw engine::KeyNotFoundError();
       })
+      .Method("setItem", [](D& d, K k, V v) { d.Set(k, std::move(v)); })
       .Done();
+}
+
+// Ticks of 100 ns, as the base library counts time spans.
+struct TimeSpan {
+  TimeSpan() = default;
+  explicit TimeSpan(int64_t t) : ticks(t) {}
+  TimeSpan(int32_t hours, int32_t minutes, int32_t seconds)
+      : ticks((int64_t{hours} * 3600 + int64_t{minutes} * 60 + seconds) * kPerSecond) {}
+  int64_t ticks = 0;
+  static constexpr int64_t kPerMs = 10'000;
+  static constexpr int64_t kPerSecond = 1000 * kPerMs;
+  static TimeSpan FromSeconds(double s) {
+    if (!(std::fabs(s) < 9.2e11)) throw engine::ArgumentOutOfRangeError();
+    return TimeSpan(static_cast<int64_t>(std::llround(s * kPerSecond)));
+  }
+  bool operator==(const TimeSpan&) const = default;
+  std::string ToString() const { return engine::Format("{0}", static_cast<double>(ticks) / kPerSecond); }
+};
+
+using engine::DateTime;
+std::chrono::system_clock::duration Duration(TimeSpan t) {
+  return std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(t.ticks * 100));
+}
+TimeSpan Between(const DateTime& a, const DateTime& b) {
+  return TimeSpan(std::chrono::duration_cast<std::chrono::nanoseconds>(a.ToTimePoint() - b.ToTimePoint()).count() / 100);
+}
+DateTime Plus(const DateTime& d, TimeSpan t) {
+  DateTime out = DateTime::FromTimePoint(d.ToTimePoint() + Duration(t));
+  out.utc_offset_minutes = d.utc_offset_minutes;
+  return out;
+}
+
+void RegisterBaseLibrary() {
+  const char* core = engine::TypeRegistry::kCoreAssembly;
+  TypeBuilder<TimeSpan>("System.TimeSpan")
+      .Assembly(core)
+      .ValueType()
+      .Constructor<int32_t, int32_t, int32_t>({"hours", "minutes", "seconds"})
+      .StaticMethod("FromSeconds", [](double s) { return TimeSpan::FromSeconds(s); }, {"value"})
+      .StaticMethod("FromMilliseconds", [](double ms) { return TimeSpan::FromSeconds(ms / 1000); }, {"value"})
+      .ReadOnly("Ticks", [](const TimeSpan& t) { return t.ticks; })
+      .ReadOnly("TotalSeconds", [](const TimeSpan& t) { return static_cast<double>(t.ticks) / TimeSpan::kPerSecond; })
+      .ReadOnly("TotalMilliseconds", [](const TimeSpan& t) { return static_cast<double>(t.ticks) / TimeSpan::kPerMs; })
+      .ReadOnly("Days", [](const TimeSpan& t) { return static_cast<int32_t>(t.ticks / (86400 * TimeSpan::kPerSecond)); })
+      .ReadOnly("Hours", [](const TimeSpan& t) { return static_cast<int32_t>(t.ticks / (3600 * TimeSpan::kPerSecond) % 24); })
+      .ReadOnly("Minutes", [](const TimeSpan& t) { return static_cast<int32_t>(t.ticks / (60 * TimeSpan::kPerSecond) % 60); })
+      .ReadOnly("Seconds", [](const TimeSpan& t) { return static_cast<int32_t>(t.ticks / TimeSpan::kPerSecond % 60); })
+      .StaticMethod("op_Addition", [](TimeSpan a, TimeSpan b) { return TimeSpan(a.ticks + b.ticks); })
+      .StaticMethod("op_Subtraction", [](TimeSpan a, TimeSpan b) { return TimeSpan(a.ticks - b.ticks); })
+      .StaticMethod("op_Equality", [](TimeSpan a, TimeSpan b) { return a.ticks == b.ticks; })
+      .StaticMethod("op_LessThan", [](TimeSpan a, TimeSpan b) { return a.ticks < b.ticks; })
+      .StaticMethod("op_GreaterThan", [](TimeSpan a, TimeSpan b) { return a.ticks > b.ticks; })
+      .Done();
+  TypeBuilder<DateTime>("System.DateTime")
+      .Assembly(core)
+      .ValueType()
+      // Checked like the constructor it stands for: a field out of range is an argument error.
+      .StaticMethod("New", [](int32_t y, int32_t m, int32_t d) { return DateTime::Make(y, m, d); },
+                    {"year", "month", "day"})
+      .StaticMethod("New", [](int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s) {
+        return DateTime::Make(y, mo, d, h, mi, s);
+      }, {"year", "month", "day", "hour", "minute", "second"})
+      .StaticProperty("Now", [] {
+        DateTime d = DateTime::FromTimePoint(engine::Clock::Now());
+        d.utc_offset_minutes = static_cast<int>(engine::Clock::UtcOffset().count() / 60);
+        return d;
+      }, nullptr)
+      .StaticProperty("UtcNow", [] {
+        DateTime d = DateTime::FromTimePoint(engine::Clock::UtcNow());
+        d.utc_offset_minutes = 0;
+        return d;
+      }, nullptr)
+      .ReadOnly("Year", [](const DateTime& d) { return d.year; })
+      .ReadOnly("Month", [](const DateTime& d) { return d.month; })
+      .ReadOnly("Day", [](const DateTime& d) { return d.day; })
+      .ReadOnly("Hour", [](const DateTime& d) { return d.hour; })
+      .ReadOnly("Minute", [](const DateTime& d) { return d.minute; })
+      .ReadOnly("Second", [](const DateTime& d) { return d.second; })
+      .ReadOnly("Millisecond", [](const DateTime& d) { return static_cast<int32_t>(d.nanosecond / 1'000'000); })
+      .ReadOnly("DayOfWeek", [](const DateTime& d) { return static_cast<int32_t>(d.DayOfWeek()); })
+      .ReadOnly("Date", [](const DateTime& d) { return d.Date(); })
+      .Method("AddSeconds", [](const DateTime& d, double s) { return Plus(d, TimeSpan::FromSeconds(s)); })
+      .Method("AddMilliseconds", [](const DateTime& d, double ms) { return Plus(d, TimeSpan::FromSeconds(ms / 1000)); })
+      .Method("AddDays", [](const DateTime& d, double days) { return Plus(d, TimeSpan::FromSeconds(days * 86400)); })
+      .Method("Add", [](const DateTime& d, TimeSpan t) { return Plus(d, t); })
+      .Method("Subtract", [](const DateTime& a, DateTime b) { return Between(a, b); })
+      .Method("Format", [](const DateTime& d, std::string f) { return engine::FormatDateTime(d, f); }, {"format"})
+      .StaticMethod("op_Subtraction", [](DateTime a, DateTime b) { return Between(a, b); })
+      .StaticMethod("op_Addition", [](DateTime a, TimeSpan t) { return Plus(a, t); })
+      .StaticMethod("op_Equality", [](DateTime a, DateTime b) { return Between(a, b).ticks == 0; })
+      .StaticMethod("op_LessThan", [](DateTime a, DateTime b) { return Between(a, b).ticks < 0; })
+      .StaticMethod("op_GreaterThan", [](DateTime a, DateTime b) { return Between(a, b).ticks > 0; })
+      .Done();
+  RegisterList<int32_t>("ListInt");
+  RegisterList<std::string>("ListString");
+  RegisterList<Promise::PromiseTask>("ListPromiseTask");
+  RegisterDict<int32_t, std::string>("DictIntStr");
+  RegisterDict<std::string, std::string>("DictStr");
+  RegisterDict<std::string, Value>("DictStrObj");
 }
 
 // Event bindings over the engine's UI events, by argument type.
@@ -265,8 +502,9 @@ void RegisterScriptTypes() {
     RegisterBoot();
     RegisterEngineStatics();
     RegisterEvents();
-    RegisterList<int32_t>("ListInt");
-    RegisterList<std::string>("ListString");
+    RegisterLogging();
+    RegisterBaseLibrary();
+    Tarn::XAssets::RegisterXAssetsTypes();
     RegisterLuaHostTypes();
     return true;
   }();

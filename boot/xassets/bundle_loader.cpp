@@ -7,6 +7,7 @@
 #include "platform/engine/bundles/bundle_cache.h"
 #include "platform/engine/bundles/bundle_web_request.h"
 #include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/reflection/type_members.h"
 #include "platform/engine/routines/routine.h"
 
 namespace Tarn::XAssets {
@@ -503,6 +504,30 @@ void ResetLoaderState() {
   s.loaders.clear();
   s.nameInfos.clear();
   s.runner = {};
+}
+
+ComponentAssetsPoolOfType::ComponentAssetsPoolOfType(std::string assetPath, const engine::TypeInfo* assetType)
+    : ComponentAssetsPool<engine::Component>(std::move(assetPath),
+                                             "Pool(" + (assetType ? assetType->FullName() : std::string("null")) + ")"),
+      _assetType(assetType) {
+  if (!assetType) throw engine::ArgumentNullError("assetType");
+}
+
+engine::Component* ComponentAssetsPoolOfType::Request(engine::Transform* parent) {
+  if (Count() > 0) return VK::CommonUtils::ComponentPool<engine::Component>::Request(parent);
+  auto tmpl = AssetBundleRuntimeLoader::LoadAsset_S(assetPath(), &engine::ObjectTemplate::StaticType());
+  auto* t = dynamic_cast<engine::ObjectTemplate*>(tmpl.Get());
+  if (!t) {
+    Debug::LogError("Can not load prefab at:" + assetPath());
+    return nullptr;
+  }
+  engine::SceneObject* made = engine::Instantiate(*t, parent);
+  if (!made) return nullptr;
+  for (int i = 0; i < made->ComponentCount(); ++i) {
+    engine::Component* c = made->GetComponentAt(i);
+    if (c && engine::RuntimeTypeOf(*c)->IsAssignableTo(_assetType)) return c;
+  }
+  return nullptr;
 }
 
 }  // namespace Tarn::XAssets

@@ -194,6 +194,20 @@ class ComponentAssetsPool : public VK::CommonUtils::ComponentPool<T> {
   std::string _assetPath;
 };
 
+// The pool's form for a component type named at run time: Request gives the
+// new instance's component of `assetType` (null when the template has none).
+class ComponentAssetsPoolOfType : public ComponentAssetsPool<engine::Component>, public engine::HostObject {
+ public:
+  ComponentAssetsPoolOfType(std::string assetPath, const engine::TypeInfo* assetType);
+  std::string ToString() const override { return ComponentAssetsPool<engine::Component>::ToString(); }
+
+  const engine::TypeInfo* assetType() const { return _assetType; }
+  engine::Component* Request(engine::Transform* parent) override;
+
+ private:
+  const engine::TypeInfo* _assetType;
+};
+
 // Clears every class-wide table of the framework (loaders, groups, paths, GUIDs, runner).
 void ResetXAssetsState();
 

@@ -1,5 +1,6 @@
 #include "boot/xassets/asset_paths.h"
 #include "boot/xassets/bundle_group.h"
+#include "boot/xassets/bundle_loader.h"
 #include "boot/xassets/download_manager.h"
 #include "platform/engine/reflection/type_builder.h"
 
@@ -65,6 +66,9 @@ void RegisterXAssetsTypes() {
       .ReadOnly("hasError", &AssetBundleDownloadManager::DownloadBatchReport::hasError)
       .Done();
   TypeBuilder<XAssets>("Tarn.XAssets.XAssets")
+      .StaticMethod("Load", [](const std::string& path) { return XAssets::Load(path, nullptr); }, {"fullPath"})
+      .StaticMethod("Load", [](const std::string& path, const engine::TypeInfo* type) { return XAssets::Load(path, type); },
+                    {"fullPath", "type"})
       .StaticMethod("Contains", &XAssets::Contains, {"fullPath"})
       .StaticMethod("LoadAsync", &XAssets::LoadAsync, {"fullPath", "type"})
       .StaticMethod("Launch", &XAssets::Launch)
@@ -74,6 +78,58 @@ void RegisterXAssetsTypes() {
       .StaticMethod("GetDownloadingProgress", &AssetBundleDownloadManager::GetDownloadingProgress, {"name"})
       .StaticMethod("NeedDownload", &AssetBundleDownloadManager::NeedDownload, {"name"})
       .StaticMethod("DownloadIfRequired", &AssetBundleDownloadManager::DownloadIfRequired, {"name"})
+      .Done();
+  using Names = std::vector<std::string>;
+  TypeBuilder<AssetBundleManager>("Tarn.XAssets.AssetBundleManager")
+      .StaticMethod("ContainsLoader", &AssetBundleManager::ContainsLoader, {"name"})
+      .StaticMethod("ConfigUrl", [](const std::string& name, Names urls) { AssetBundleManager::ConfigUrl(name, urls); },
+                    {"name", "urls"})
+      .StaticMethod("ConfigHash", [](const std::string& name, const std::string& hash) {
+        auto h = engine::Hash128::Parse(hash);
+        if (!h) throw engine::ArgumentError("not a 128-bit hash: " + hash, "hash");
+        AssetBundleManager::ConfigHash(name, *h);
+      }, {"name", "hash"})
+      .StaticMethod("ConfigVersion", &AssetBundleManager::ConfigVersion, {"name", "version"})
+      .StaticMethod("IsCached", &AssetBundleManager::IsCached, {"name"})
+      .StaticMethod("IsLoaded", &AssetBundleManager::IsLoaded, {"name"})
+      .StaticMethod("LoadFromInternalSync", &AssetBundleManager::LoadFromInternalSync, {"name"})
+      .StaticMethod("Unload", &AssetBundleManager::Unload, {"name", "unloadAll"})
+      .StaticMethod("ReloadAsync", [](const std::string& name) { return AssetBundleManager::ReloadAsync(name); }, {"name"})
+      .StaticMethod("ReloadAsync", [](const std::string& name, ReloadOptions options, bool unloadAll) {
+        return AssetBundleManager::ReloadAsync(name, options, unloadAll);
+      }, {"name", "options", "unloadAll"})
+      .StaticMethod("ReloadBatchAsync", [](Names names, ReloadOptions options) {
+        return AssetBundleManager::ReloadBatchAsync(names, options);
+      }, {"names", "options"})
+      .Done();
+  TypeBuilder<AssetBundleUtil>("Tarn.XAssets.AssetBundleUtil")
+      .StaticMethod("GetDependBundles", &AssetBundleUtil::GetDependBundles, {"assetbundleName"})
+      .StaticMethod("SortAssetBundles", [](Names names) { return AssetBundleUtil::SortAssetBundles(names); },
+                    {"assetbundleNames"})
+      .StaticMethod("GetAssetBundleNames", [](const std::string& manifest, ReloadOptions options) {
+        return AssetBundleUtil::GetAssetBundleNames(manifest, options);
+      }, {"manifestName", "options"})
+      .StaticMethod("GetAssetBundleNamesUncached", &AssetBundleUtil::GetAssetBundleNamesUncached, {"manifestName"})
+      .StaticMethod("ReloadAssetBundles", [](const std::string& manifest, ReloadOptions options, bool unloadAll) {
+        return AssetBundleUtil::ReloadAssetBundles(manifest, options, unloadAll);
+      }, {"manifestName", "options", "unloadAll"})
+      .StaticMethod("ReloadManifestAndAssetBundles", [](const std::string& manifest, ReloadOptions options) {
+        return AssetBundleUtil::ReloadManifestAndAssetBundles(manifest, options);
+      }, {"manifestName", "options"})
+      .StaticMethod("HasAssetBundlesToDownload", &AssetBundleUtil::HasAssetBundlesToDownload, {"manifestName"})
+      .StaticMethod("RefreshAssetBundlesHashUnderManifest", &AssetBundleUtil::RefreshAssetBundlesHashUnderManifest,
+                    {"manifestName"})
+      .StaticMethod("CheckIfRemoteUpgradeRequired", &AssetBundleUtil::CheckIfRemoteUpgradeRequired, {"manifestName"})
+      .StaticMethod("ClearManifestAndAssetBundlesLocation", &AssetBundleUtil::ClearManifestAndAssetBundlesLocation,
+                    {"manifestName"})
+      .Done();
+  TypeBuilder<ComponentAssetsPoolOfType>("Tarn.XAssets.ComponentAssetsPool")
+      .Constructor<std::string, const engine::TypeInfo*>({"assetPath", "assetType"})
+      .ReadOnly("assetPath", [](const ComponentAssetsPoolOfType& p) { return p.assetPath(); })
+      .ReadOnly("Count", [](const ComponentAssetsPoolOfType& p) { return static_cast<int32_t>(p.Count()); })
+      .Method("Request", [](ComponentAssetsPoolOfType& p, engine::Transform* parent) { return p.Request(parent); },
+              {"parent"})
+      .Method("Release", [](ComponentAssetsPoolOfType& p, engine::Component* c) { p.Release(c); }, {"item"})
       .Done();
 }
 

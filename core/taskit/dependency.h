@@ -6,12 +6,13 @@
 
 #include "core/eventbus/event_bus.h"
 #include "platform/engine/base/delegate.h"
+#include "platform/engine/base/value.h"
 
 namespace VK::Taskit {
 
-class IDependency {
+class IDependency : public engine::HostObject {
  public:
-  virtual ~IDependency() = default;
+  ~IDependency() override = default;
   virtual bool IsActive() = 0;
   // Calls `action` once, the next time the dependency turns active.
   virtual void OnceActive(engine::Delegate<void()> action) = 0;
@@ -21,6 +22,8 @@ class IDependency {
 class DefaultDependency : public IDependency {
  public:
   explicit DefaultDependency(std::string name) : _name(std::move(name)) {}
+  DefaultDependency(const DefaultDependency&) = delete;
+  DefaultDependency& operator=(const DefaultDependency&) = delete;
 
   bool IsActive() override { return _isActive; }
   // A change to true calls every waiting callback once and forgets it.

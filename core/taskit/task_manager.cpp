@@ -57,7 +57,7 @@ bool Task::ContainsDependencyWithName(const std::string& name) const {
 }
 
 void Task::Move(TaskStatus to) {
-  auto self = shared_from_this();  // archiving drops the manager's reference
+  auto self = Self();  // archiving drops the manager's reference
   Manager().InternalSetTaskStatus(_taskId, to);
   _eventbus.Post<std::shared_ptr<Task>>(to, self);
 }
@@ -67,7 +67,7 @@ bool Task::Start() {
     engine::Debug::LogWarning("only idle task can be started");
     return false;
   }
-  auto self = shared_from_this();
+  auto self = Self();
   Move(TaskStatus::Pending);
   CheckDependencies();
   return true;
@@ -103,7 +103,7 @@ void Task::CheckDependencies() {
   for (const auto& dep : _dependencies) {
     if (!dep->IsActive()) {
       // Held weakly: a task nobody keeps any more has nothing left to check.
-      dep->OnceActive(engine::Delegate<void()>::Bind(shared_from_this(), &Task::CheckDependencies));
+      dep->OnceActive(engine::Delegate<void()>::Bind(Self(), &Task::CheckDependencies));
       return;
     }
   }

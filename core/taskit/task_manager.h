@@ -15,16 +15,19 @@
 #include "core/taskit/dependency.h"
 #include "core/taskit/task_status.h"
 #include "platform/engine/base/delegate.h"
+#include "platform/engine/base/value.h"
 
 namespace VK::Taskit {
 
 class TaskManager;
 
-class Task : public std::enable_shared_from_this<Task> {
+class Task : public engine::HostObject {
  public:
   using Receiver = engine::Delegate<void(std::shared_ptr<Task>)>;
 
   Task(TaskManager& manager, int32_t taskId);
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
 
   int32_t taskId() const { return _taskId; }
   TaskStatus status() const;
@@ -44,9 +47,10 @@ class Task : public std::enable_shared_from_this<Task> {
   bool Archive();   // anything but Archived to Archived
   void CheckDependencies();
 
-  std::string ToString() const { return std::to_string(_taskId); }
+  std::string ToString() const override { return std::to_string(_taskId); }
 
  private:
+  std::shared_ptr<Task> Self() { return std::static_pointer_cast<Task>(shared_from_this()); }
   TaskManager& Manager() const;
   // Writes the status through the manager, then posts it on the task's own bus.
   void Move(TaskStatus to);
@@ -57,13 +61,13 @@ class Task : public std::enable_shared_from_this<Task> {
   std::shared_ptr<TaskManager*> _manager;  // cleared when the manager goes away
 };
 
-class TaskManager {
+class TaskManager : public engine::HostObject {
  public:
   using Receiver = engine::Delegate<void(int32_t)>;
 
   TaskManager(std::string name, std::shared_ptr<ITaskStatusDatabase> statusDB);
   explicit TaskManager(std::string name);
-  ~TaskManager();
+  ~TaskManager() override;
   TaskManager(const TaskManager&) = delete;
   TaskManager& operator=(const TaskManager&) = delete;
 

@@ -24,7 +24,7 @@ namespace LB::Net {
 enum class HttpMethod { GET = 0, POST = 1 };
 const char* HttpMethodName(HttpMethod method);
 
-class HttpRequests {
+class HttpRequests : public engine::HostObject {
  public:
   using HeaderMap = engine::OrderedMap<std::string, std::string>;
   using ResponseTask = VK::Async::Task<std::shared_ptr<Response>>;

@@ -10,13 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/base/value.h"
+
 namespace engine {
 class WebRequest;
 }
 
 namespace LB::Net {
 
-class Response {
+class Response : public engine::HostObject {
  public:
   using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -58,7 +60,7 @@ class Response {
 };
 
 // The outcome handed to a callback: a response, or the error that ended the request.
-class AsyncResult {
+class AsyncResult : public engine::HostObject {
  public:
   explicit AsyncResult(std::shared_ptr<Response> response) : response_(std::move(response)) {}
   // The error's message; an aggregate error's message is followed by a line break, then each

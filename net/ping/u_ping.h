@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/base/value.h"
+
 namespace LB::Net {
 
 class UPing {
@@ -14,7 +16,7 @@ class UPing {
   // The limit of an ICMP ping that is given no time-out of its own.
   static constexpr int kDefaultIcmpTimeout = 5000;
 
-  class PingOperation {
+  class PingOperation : public engine::HostObject {
    public:
     std::function<void(bool, int32_t)> callback;
     // Calls the callback once with (success, round trip) and drops it; nothing when none is set.

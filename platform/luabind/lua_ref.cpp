@@ -60,7 +60,7 @@ engine::CallStack* LuaFunction::Begin(engine::ScriptCallFrame& frame) {
     lua_settop(L, h - 1);
     throw std::runtime_error("Call invalid function.");
   }
-  auto* s = new (frame.storage) LuaStack(life->vm, L, h + 2, 0);
+  auto* s = new (frame.storage) LuaStack(life->vm, L, h + 2);
   s->handler = h;
   return s;
 }
@@ -72,8 +72,7 @@ bool LuaFunction::Call(engine::CallStack& stack, int nargs) {
     const char* msg = lua_tostring(s.L, -1);
     LuaVm::ReportError(msg ? msg : "(error object is not a string)");
   }
-  s.base = s.handler + 1;
-  s.count = 1;
+  s.ReadResult(s.handler + 1);
   return ok;
 }
 

@@ -29,92 +29,64 @@ void* LuaObject::As(const engine::TypeInfo* declaring) const {
   return nullptr;
 }
 
+// Ours when the userdata has a LuaObject's size and carries the mark: scripts
+// cannot write a userdata's bytes, so no other value passes.
 LuaObject* ToLuaObject(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-  lua_rawgeti(L, -1, 1);
-  const bool ours = lua_touserdata(L, -1) == &detail::g_object_marker;
-  lua_pop(L, 2);
-  return ours ? static_cast<LuaObject*>(lua_touserdata(L, index)) : nullptr;
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(LuaObject)) return nullptr;
+  auto* o = static_cast<LuaObject*>(lua_touserdata(L, index));
+  return o->marker == &detail::g_object_marker ? o : nullptr;
 }
 
-bool LuaStack::GetBool(int i, bool& out) {
-  const int idx = base + i;
-  if (lua_type(L, idx) != LUA_TBOOLEAN) return false;
-  out = lua_toboolean(L, idx) != 0;
-  return true;
-}
-
-bool LuaStack::GetNumber(int i, double& out) {
-  const int idx = base + i;
-  if (lua_type(L, idx) != LUA_TNUMBER) return false;
-  out = lua_tonumber(L, idx);
-  return true;
-}
-
-bool LuaStack::GetString(int i, std::string_view& out) {
-  const int idx = base + i;
-  const int t = lua_type(L, idx);
-  if (t == LUA_TNIL) {
-    out = {};
-    return true;
-  }
-  if (t != LUA_TSTRING) return false;
-  size_t n = 0;
-  const char* s = lua_tolstring(L, idx, &n);
-  out = std::string_view(s, n);
-  return true;
+void ReadSlots(lua_State* L, int first, int top, engine::StackSlot* slots) {
+  for (int i = first; i <= top; ++i) ReadSlot(L, i, slots[i - first]);
 }
 
 bool LuaStack::GetObject(int i, engine::Object*& out) {
-  const int idx = base + i;
-  if (lua_type(L, idx) == LUA_TNIL) {
+  if (Slot(i).kind == engine::StackSlot::kNil) {
     out = nullptr;
     return true;
   }
-  LuaObject* o = ToLuaObject(L, idx);
+  LuaObject* o = ObjectOf(i);
   if (!o || o->host) return false;
   out = o->object.Get();
   return true;
 }
 
 bool LuaStack::GetHost(int i, engine::HostObject*& out) {
-  const int idx = base + i;
-  if (lua_type(L, idx) == LUA_TNIL) {
+  if (Slot(i).kind == engine::StackSlot::kNil) {
     out = nullptr;
     return true;
   }
-  LuaObject* o = ToLuaObject(L, idx);
+  LuaObject* o = ObjectOf(i);
   if (!o || !o->host) return false;
   out = o->host.get();
   return true;
 }
 
 bool LuaStack::GetHostShared(int i, std::shared_ptr<engine::HostObject>& out) {
-  const int idx = base + i;
-  const int t = lua_type(L, idx);
-  if (t == LUA_TNIL) {
+  const auto kind = Slot(i).kind;
+  if (kind == engine::StackSlot::kNil) {
     out = nullptr;
     return true;
   }
-  if (t == LUA_TFUNCTION) {
-    out = vm->FunctionAt(idx);
+  if (kind == engine::StackSlot::kFunction) {
+    out = vm->FunctionAt(base + i);
     return true;
   }
-  LuaObject* o = ToLuaObject(L, idx);
+  LuaObject* o = ObjectOf(i);
   if (!o || !o->host) return false;
   out = o->host;
   return true;
 }
 
 bool LuaStack::GetFunction(int i, std::shared_ptr<engine::ScriptFunction>& out) {
-  const int idx = base + i;
-  const int t = lua_type(L, idx);
-  if (t == LUA_TNIL) {
+  const auto kind = Slot(i).kind;
+  if (kind == engine::StackSlot::kNil) {
     out = nullptr;
     return true;
   }
-  if (t != LUA_TFUNCTION) return false;
-  out = vm->FunctionAt(idx);
+  if (kind != engine::StackSlot::kFunction) return false;
+  out = vm->FunctionAt(base + i);
   return true;
 }
 
@@ -124,35 +96,47 @@ bool LuaStack::GetValue(int i, engine::Value& out) {
 }
 
 bool LuaStack::GetBytes(int i, std::shared_ptr<engine::ByteArray>& out) {
-  const int idx = base + i;
-  const int t = lua_type(L, idx);
-  if (t == LUA_TNIL) {
+  const engine::StackSlot& s = Slot(i);
+  if (s.kind == engine::StackSlot::kNil) {
     out = nullptr;
     return true;
   }
-  if (t == LUA_TSTRING) {
-    size_t n = 0;
-    const char* s = lua_tolstring(L, idx, &n);
-    out = std::make_shared<engine::ByteArray>(s, n);
+  if (s.kind == engine::StackSlot::kString) {
+    out = std::make_shared<engine::ByteArray>(s.text, s.size);
     return true;
   }
-  LuaObject* o = ToLuaObject(L, idx);
+  LuaObject* o = ObjectOf(i);
   if (!o || !o->host) return false;
   out = std::dynamic_pointer_cast<engine::ByteArray>(o->host);
   return out != nullptr;
 }
 
 bool LuaStack::GetInstance(int i, const engine::TypeInfo* type, void*& out) {
-  const int idx = base + i;
-  if (lua_type(L, idx) == LUA_TNIL) {
+  if (Slot(i).kind == engine::StackSlot::kNil) {
     out = nullptr;
     return true;
   }
-  LuaObject* o = ToLuaObject(L, idx);
+  LuaObject* o = ObjectOf(i);
   if (!o || !type) return false;
   out = o->As(type);
   return out != nullptr;
 }
+
+bool LuaStack::GetType(int i, const engine::TypeInfo*& out) {
+  const engine::StackSlot& s = Slot(i);
+  if (s.kind == engine::StackSlot::kNil) {
+    out = nullptr;
+    return true;
+  }
+  if (s.kind == engine::StackSlot::kString) {
+    out = engine::TypeRegistry::FindByScriptName(std::string(s.text, s.size));
+    return out != nullptr;
+  }
+  out = vm->TypeOfTable(base + i);
+  return out != nullptr;
+}
+
+void LuaStack::PushType(const engine::TypeInfo* type) { vm->PushType(type); }
 
 void LuaStack::PushObject(engine::Object* o) { vm->PushObject(o); }
 void LuaStack::PushHost(std::shared_ptr<engine::HostObject> h) { vm->PushHost(std::move(h)); }

@@ -18,6 +18,7 @@ class LuaVm;
 // The payload of a host object's userdata: an engine object (held by Ref, so
 // a destroyed one reads dead, never freed memory) or a shared host object.
 struct LuaObject {
+  const void* marker = nullptr;  // the binding's mark, set while the record lives
   engine::Ref<engine::Object> object;
   std::shared_ptr<engine::HostObject> host;
   const engine::TypeInfo* type = nullptr;
@@ -32,15 +33,63 @@ struct LuaObject {
 
 // The LuaObject at `index`, or null when the value is not one of ours.
 LuaObject* ToLuaObject(lua_State* L, int index);
+namespace detail {
+extern char g_object_marker;
+}
+// Reads the value at `index` into `slot` (one read of the VM's stack per argument).
+inline void ReadSlot(lua_State* L, int index, engine::StackSlot& slot) {
+  using K = engine::StackSlot;
+  switch (lua_type(L, index)) {
+    case LUA_TNIL:
+    case LUA_TNONE: slot.kind = K::kNil; return;
+    case LUA_TBOOLEAN:
+      slot.kind = K::kBool;
+      slot.boolean = lua_toboolean(L, index) != 0;
+      return;
+    case LUA_TNUMBER:
+      slot.kind = K::kNumber;
+      slot.number = lua_tonumber(L, index);
+      return;
+    case LUA_TSTRING:
+      slot.kind = K::kString;
+      slot.text = lua_tolstring(L, index, &slot.size);
+      return;
+    case LUA_TUSERDATA:
+      if (lua_objlen(L, index) == sizeof(LuaObject)) {
+        auto* o = static_cast<LuaObject*>(lua_touserdata(L, index));
+        if (o->marker == &detail::g_object_marker) {
+          slot.kind = K::kObject;
+          slot.object = o;
+          return;
+        }
+      }
+      slot.kind = K::kOther;
+      return;
+    case LUA_TFUNCTION: slot.kind = K::kFunction; return;
+    default: slot.kind = K::kOther; return;
+  }
+}
+// Reads the values from `first` to the top into `slots`.
+void ReadSlots(lua_State* L, int first, int top, engine::StackSlot* slots);
 
 class LuaStack final : public engine::CallStack {
  public:
-  LuaStack(LuaVm* vm, lua_State* L, int base, int count) : vm(vm), L(L), base(base), count(count) {}
+  // Arguments from `base`, `count` of them, already read into `slots`.
+  LuaStack(LuaVm* vm, lua_State* L, int base, int count, const engine::StackSlot* slots) : vm(vm), L(L), base(base) {
+    SetSlots(slots, count);
+  }
+  // A stack for a callback: nothing to read yet.
+  LuaStack(LuaVm* vm, lua_State* L, int base) : vm(vm), L(L), base(base) {
+    result_.kind = engine::StackSlot::kNil;
+    SetSlots(&result_, 0);
+  }
+  // After a callback's call: its one result, at `index`.
+  void ReadResult(int index) {
+    base = index;
+    ReadSlot(L, index, result_);
+    SetSlots(&result_, 1);
+  }
 
-  int ArgCount() const override { return count; }
-  bool GetBool(int i, bool& out) override;
-  bool GetNumber(int i, double& out) override;
-  bool GetString(int i, std::string_view& out) override;
   bool GetObject(int i, engine::Object*& out) override;
   bool GetHost(int i, engine::HostObject*& out) override;
   bool GetHostShared(int i, std::shared_ptr<engine::HostObject>& out) override;
@@ -48,6 +97,7 @@ class LuaStack final : public engine::CallStack {
   bool GetValue(int i, engine::Value& out) override;
   bool GetBytes(int i, std::shared_ptr<engine::ByteArray>& out) override;
   bool GetInstance(int i, const engine::TypeInfo* type, void*& out) override;
+  bool GetType(int i, const engine::TypeInfo*& out) override;
 
   void PushNil() override { lua_pushnil(L); }
   void PushBool(bool v) override { lua_pushboolean(L, v ? 1 : 0); }
@@ -57,12 +107,35 @@ class LuaStack final : public engine::CallStack {
   void PushHost(std::shared_ptr<engine::HostObject> h) override;
   void PushValue(const engine::Value& v) override;
   void PushInstance(void* p, const engine::TypeInfo* type) override;
+  void PushType(const engine::TypeInfo* type) override;
 
   LuaVm* vm;
   lua_State* L;
   int base;
-  int count;
   int handler = 0;  // the error handler's position during a callback
+
+ private:
+  const engine::StackSlot& Slot(int i) const { return slots_[i]; }
+  LuaObject* ObjectOf(int i) const {
+    const engine::StackSlot& s = slots_[i];
+    return s.kind == engine::StackSlot::kObject ? static_cast<LuaObject*>(s.object) : nullptr;
+  }
+  engine::StackSlot result_;
+};
+
+// Slots for the arguments of one call: on the C stack for the usual counts.
+class SlotBuffer {
+ public:
+  engine::StackSlot* Get(int n) {
+    if (n <= kLocal) return local_;
+    big_.reset(new engine::StackSlot[static_cast<size_t>(n)]);
+    return big_.get();
+  }
+
+ private:
+  static constexpr int kLocal = 8;
+  engine::StackSlot local_[kLocal];
+  std::unique_ptr<engine::StackSlot[]> big_;
 };
 
 }  // namespace luabind

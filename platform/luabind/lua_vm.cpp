@@ -56,18 +56,21 @@ int CallOverloadsBody(lua_State* L) noexcept {
   auto* set = static_cast<OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int top = lua_gettop(L);
   try {
-    LuaObject* o = nullptr;
-    bool looked = false;  // argument 1 is read as the instance at most once
+    // Every argument (the instance included) is read once, when the first
+    // overload of a matching count is tried.
+    SlotBuffer buffer;
+    engine::StackSlot* slots = nullptr;
     for (const engine::MethodInfo* m : set->methods) {
       const bool inst = !m->IsStatic();
       if (top != m->InCount() + (inst ? 1 : 0)) continue;
+      if (!slots) {
+        slots = buffer.Get(top);
+        ReadSlots(L, 1, top, slots);
+      }
       void* self = nullptr;
       if (inst) {
-        if (!looked) {
-          o = ToLuaObject(L, 1);
-          looked = true;
-        }
-        if (!o) continue;
+        if (slots[0].kind != engine::StackSlot::kObject) continue;
+        auto* o = static_cast<LuaObject*>(slots[0].object);
         if (o->IsDead()) {
           lua_pushstring(L, kDeadText);
           return -1;
@@ -75,7 +78,7 @@ int CallOverloadsBody(lua_State* L) noexcept {
         self = o->As(m->DeclaringType());
         if (!self) continue;
       }
-      LuaStack s(set->vm, L, inst ? 2 : 1, m->InCount());
+      LuaStack s(set->vm, L, inst ? 2 : 1, m->InCount(), slots + (inst ? 1 : 0));
       const int r = m->InvokeStack(self, s);
       if (r >= 0) return r;
     }
@@ -93,11 +96,17 @@ int ConstructBody(lua_State* L, int first) noexcept {
   auto* ci = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int count = lua_gettop(L) - first + 1;
   try {
+    SlotBuffer buffer;
+    engine::StackSlot* slots = nullptr;
     for (const auto& c : ci->type->Members().constructors) {
       int in = 0;
       for (const auto& p : c->Parameters()) in += p.IsOut() ? 0 : 1;
       if (in != count) continue;
-      LuaStack s(ci->vm, L, first, count);
+      if (!slots) {
+        slots = buffer.Get(count);
+        ReadSlots(L, first, first + count - 1, slots);
+      }
+      LuaStack s(ci->vm, L, first, count, slots);
       if (c->InvokeStack(s) >= 0) return 1;
     }
     lua_pushstring(L, "New object failed.");
@@ -125,7 +134,7 @@ int GetBody(lua_State* L) noexcept {
       }
       self = o->As(p->DeclaringType());
     }
-    LuaStack s(UpVm(L, 2), L, 1, 0);
+    LuaStack s(UpVm(L, 2), L, 1, 0, nullptr);
     p->GetStack(self, s);
     return 1;
   } catch (...) {
@@ -149,7 +158,9 @@ int SetBody(lua_State* L) noexcept {
       self = o->As(p->DeclaringType());
       value_at = 2;
     }
-    LuaStack s(UpVm(L, 2), L, value_at, 1);
+    engine::StackSlot value;
+    ReadSlot(L, value_at, value);
+    LuaStack s(UpVm(L, 2), L, value_at, 1, &value);
     if (p->SetStack(self, s)) return 0;
     PushText(L, "No matched override function set_", p->Name(), " to call");
   } catch (...) {
@@ -201,7 +212,10 @@ int StaticNewIndex(lua_State* L) {
 // ---- instance metamethods ----
 
 int GcObject(lua_State* L) {
-  if (LuaObject* o = ToLuaObject(L, 1)) o->~LuaObject();
+  if (LuaObject* o = ToLuaObject(L, 1)) {
+    o->marker = nullptr;  // a finalised record is never read as one again
+    o->~LuaObject();
+  }
   return 0;
 }
 
@@ -332,6 +346,8 @@ LuaVm::LuaVm() {
   index_factory_ref_ = NewRef(L_);
   lua_pushcfunction(L_, &ErrorHandler);
   handler_ref_ = NewRef(L_);
+  lua_newtable(L_);
+  types_ref_ = NewRef(L_);
 }
 
 LuaVm::~LuaVm() {
@@ -405,6 +421,11 @@ void LuaVm::BindType(const engine::TypeInfo& type) {
     start = dot + 1;
   }
   const int T = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, types_ref_);
+  lua_pushvalue(L, T);
+  lua_pushlightuserdata(L, const_cast<engine::TypeInfo*>(&type));
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
 
   if (type.IsEnum()) {
     for (const auto& e : type.EnumEntries()) {
@@ -458,7 +479,7 @@ void LuaVm::BindType(const engine::TypeInfo& type) {
   for (const auto& p : members.properties) {
     const char* pn = p->Name().c_str();
     if (p->IsConstant()) {
-      LuaStack s(this, L, 1, 0);
+      LuaStack s(this, L, 1, 0, nullptr);
       p->GetStack(nullptr, s);
       lua_setfield(L, T, pn);
       continue;
@@ -575,6 +596,7 @@ void LuaVm::PushNewUserdata(engine::Object* object, std::shared_ptr<engine::Host
   lua_rawgeti(L, LUA_REGISTRYINDEX, identity_ref_);
   void* mem = lua_newuserdata(L, sizeof(LuaObject));
   auto* o = new (mem) LuaObject();
+  o->marker = &detail::g_object_marker;
   o->object = engine::Ref<engine::Object>(object);
   o->host = std::move(host);
   o->type = type;
@@ -713,6 +735,26 @@ engine::Value LuaVm::ToValue(int index) {
       [[fallthrough]];
     default: return engine::Value(std::make_shared<LuaValueRef>(*this, index));
   }
+}
+
+const engine::TypeInfo* LuaVm::TypeOfTable(int index) {
+  if (lua_type(L_, index) != LUA_TTABLE) return nullptr;
+  lua_pushvalue(L_, index);
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, types_ref_);
+  lua_insert(L_, -2);
+  lua_rawget(L_, -2);
+  auto* t = static_cast<const engine::TypeInfo*>(lua_touserdata(L_, -1));
+  lua_pop(L_, 2);
+  return t;
+}
+
+void LuaVm::PushType(const engine::TypeInfo* type) {
+  ClassInfo* c = type ? FindClass(type) : nullptr;
+  if (!c) {
+    lua_pushnil(L_);
+    return;
+  }
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, c->table_ref);
 }
 
 std::shared_ptr<LuaFunction> LuaVm::FunctionAt(int index) {

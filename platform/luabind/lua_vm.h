@@ -97,6 +97,10 @@ class LuaVm {
   void PushValue(const engine::Value& value);
   // A value owned elsewhere, by address (its owner keeps it alive while scripts use it).
   void PushInstance(void* p, const engine::TypeInfo* type);
+  // The type whose class table is at `index`, or null.
+  const engine::TypeInfo* TypeOfTable(int index);
+  // Pushes the class table of `type`, or nil when it is not bound.
+  void PushType(const engine::TypeInfo* type);
   // The value at `index` as a Value (functions and tables as references).
   engine::Value ToValue(int index);
 
@@ -119,6 +123,7 @@ class LuaVm {
   int plain_meta_ref_ = LUA_NOREF;
   int index_factory_ref_ = LUA_NOREF;
   int handler_ref_ = LUA_NOREF;
+  int types_ref_ = LUA_NOREF;  // class table -> its TypeInfo (light userdata)
   std::unordered_map<const engine::TypeInfo*, std::unique_ptr<ClassInfo>> classes_;
   std::vector<std::unique_ptr<OverloadSet>> overloads_;
   std::unordered_map<const void*, std::weak_ptr<LuaFunction>> functions_;

@@ -83,19 +83,19 @@ TEST_F(ScriptBridgeTest, GapsListEntriesWithoutRegisteredType) {
   EXPECT_NE(text.find("  UIPageManager\n"), std::string::npos);
 }
 
-enum class ReloadOptions { DirtyOnly = 1, UncachedOnly = 2, DirtyOrUncached = 3 };
+enum class PerformanceLevel { Low = 1, Middle = 2, High = 3 };
 
 TEST_F(ScriptBridgeTest, EntryBindsOnceItsTypeRegisters) {
-  Run("assert(Tarn.XAssets == nil or Tarn.XAssets.ReloadOptions == nil)");
-  engine::TypeBuilder<ReloadOptions>("Tarn.XAssets.ReloadOptions")
-      .Enum("DirtyOnly", ReloadOptions::DirtyOnly)
-      .Enum("UncachedOnly", ReloadOptions::UncachedOnly)
-      .Enum("DirtyOrUncached", ReloadOptions::DirtyOrUncached)
+  Run("assert(FPSCounter == nil or FPSCounter.PerformanceLevel == nil)");
+  engine::TypeBuilder<PerformanceLevel>("FPSCounter.PerformanceLevel")
+      .Enum("Low", PerformanceLevel::Low)
+      .Enum("Middle", PerformanceLevel::Middle)
+      .Enum("High", PerformanceLevel::High)
       .Done();
   luabind::LuaVm fresh;
   Corvid::RegisterBindLists(fresh);
   std::string error;
-  EXPECT_TRUE(fresh.DoString("assert(Tarn.XAssets.ReloadOptions.DirtyOrUncached == 3)", &error)) << error;
+  EXPECT_TRUE(fresh.DoString("assert(FPSCounter.PerformanceLevel.High == 3)", &error)) << error;
 }
 
 TEST_F(ScriptBridgeTest, ScriptPromiseHandlers) {
@@ -149,6 +149,125 @@ TEST_F(ScriptBridgeTest, EventInvokedOffTheMainThreadIsRefused) {
   std::thread([&] { ev->Invoke(); }).join();
   Run("assert(calls == 0) ev:Invoke() assert(calls == 1)");
   EXPECT_EQ(CountLogs(engine::LogType::Error, "Can't call lua function in bg thread"), 1);
+}
+
+TEST_F(ScriptBridgeTest, TasksManagerAndDependencyFromScript) {
+  Run(R"(
+    local S = VK.Taskit.TaskStatus
+    local m = VK.Taskit.TaskManager.New("quests")
+    local t = m:EnsureTask(3)
+    assert(rawequal(m:EnsureTask(3), t) and t.taskId == 3)
+    local gate = VK.Taskit.DefaultDependency.New("gate")
+    t:AddDependency(gate)
+    assert(t:ContainsDependencyWithName("gate"))
+    actives = {}
+    local function onActive(task) actives[#actives + 1] = task.taskId end
+    t:On(S.Active, onActive)
+    completed = nil
+    m:On(S.Completed, function(id) completed = id end)
+    assert(t:Start() and t.status == S.Pending)
+    gate:SetActive(true)
+    assert(t.status == S.Active and #actives == 1 and actives[1] == 3)
+    t:Off(S.Active, onActive)
+    t.status = S.Pending
+    t:Active()
+    assert(#actives == 1)
+    assert(t:Complete() and completed == 3 and m:GetTaskStatus(3) == S.Completed)
+  )");
+}
+
+TEST_F(ScriptBridgeTest, ConditionalLoggerShowsOnlyItsAlwaysOnMembers) {
+  Run(R"(
+    local C = VK.Log4Tarn.ConditionalLogger
+    assert(type(C.isDebugDefined) == "boolean" and type(C.isInfoDefined) == "boolean")
+    assert(type(C.isWarnDefined) == "boolean")
+    local c = VK.Log4Tarn.LogFactory.GetConditionalLogger("script")
+    assert(c.Debug == nil and c.Info == nil and c.Warn == nil and c.EditorError == nil)
+    c:Error("from script")
+    c:Fatal("fatal from script")
+    assert(c.innerLogger ~= nil and rawequal(c.innerLogger, VK.Log4Tarn.LogFactory.GetLogger("script")))
+  )");
+}
+
+TEST_F(ScriptBridgeTest, BaseLibraryValues) {
+  Run(R"(
+    assert(type(System.String) == "table")
+    local d = System.DateTime.New(2024, 2, 28, 23, 0, 0)
+    local e = d:AddSeconds(7200)
+    assert(e.Month == 2 and e.Day == 29 and e.Hour == 1)
+    local span = System.DateTime.op_Subtraction(e, d)
+    assert(span.TotalSeconds == 7200 and span.Hours == 2)
+    assert(System.DateTime.op_LessThan(d, e) and not System.DateTime.op_Equality(d, e))
+    assert(System.TimeSpan.FromMilliseconds(1500).TotalSeconds == 1.5)
+    assert(System.TimeSpan.New(1, 2, 3).TotalSeconds == 3723)
+    assert(e:Format("yyyy-MM-dd HH:mm") == "2024-02-29 01:00")
+    local di = DictIntStr.New()
+    di:Add(2, "two") di:setItem(5, "five")
+    local ok, v = di:TryGetValue(5)
+    assert(ok and v == "five" and di.Count == 2 and di:getItem(2) == "two")
+    local missing, none = di:TryGetValue(9)
+    assert(not missing and none == "")
+    assert(not pcall(function() return di:getItem(9) end))
+    local ds = DictStr.New() ds:Add("k", "v")
+    assert(ds:ContainsKey("k") and ds:Remove("k") and ds.Count == 0)
+    local dv = DictStrObj.New() dv:Add("n", 3) dv:Add("t", {1})
+    assert(dv:getItem("n") == 3 and dv:getItem("t")[1] == 1)
+    local tasks = ListPromiseTask.New()
+    tasks:Add(function() return Tarn.Task.Promise.Resolve(1) end)
+    assert(tasks.Count == 1 and type(tasks:getItem(0)) == "function")
+  )");
+}
+
+TEST_F(ScriptBridgeTest, AsyncOperationIsAScriptMadeWaitObject) {
+  Run(R"(
+    local A = TarnEngine.AsyncOperation
+    manual = A.New()
+    manual:SetProgress(0.5)
+    finished = 0
+    manual:add_completed(function(op) finished = finished + 1 end)
+    assert(not manual.isDone and manual.progress == 0.5)
+    manual:Finish()
+    assert(manual.isDone and finished == 1)
+    run = A.New()
+    A.Run(run)
+    assert(not run.isDone)
+    assert(TarnEngine.Resources.LoadText("no/such/file") == nil)
+  )");
+  Tick(1);
+  Run("assert(run.isDone and run.progress == 1)");
+}
+
+TEST_F(ScriptBridgeTest, BundleFrameworkEntriesFromScript) {
+  vm->BindType(*engine::TypeRegistry::FindByScriptName("Tarn.XAssets.ComponentAssetsPool"));
+  Run(R"(
+    assert(Tarn.XAssets.ReloadOptions.DirtyOrUncached == 3)
+    assert(Tarn.XAssets.XAssets.Load("no/such/asset") == nil)
+    assert(Tarn.XAssets.XAssets.Load("no/such/asset", TarnEngine.TextAsset) == nil)
+    assert(Tarn.XAssets.AssetBundleManager.ContainsLoader("nothing") == false)
+    assert(Tarn.XAssets.AssetBundleUtil.SortAssetBundles(ListString.New()).Count == 0)
+    assert(Tarn.XAssets.ComponentAssetsPool.New("no/such/prefab", TarnEngine.Transform).Count == 0)
+  )");
+  EXPECT_NE(Fail("Tarn.XAssets.AssetBundleManager.ReloadAsync(1, 2, 3)")
+                .find("No matched override function ReloadAsync to call"),
+            std::string::npos);
+  Run(R"(
+    local pool = Tarn.XAssets.ComponentAssetsPool.New("no/such/prefab", TarnEngine.Transform)
+    assert(pool:Request(nil) == nil)
+  )");
+  ExpectLog(engine::LogType::Error, "Can not load prefab at:no/such/prefab");
+}
+
+TEST_F(ScriptBridgeTest, GapReportHasNoEntryForWhatExistsNow) {
+  const auto gaps = Corvid::FindBindListGaps();
+  std::vector<std::string> missing;
+  for (const auto& g : gaps) missing.insert(missing.end(), g.missing.begin(), g.missing.end());
+  for (const char* name :
+       {"VK.Taskit.TaskManager", "VK.Taskit.Task", "VK.Taskit.DefaultDependency", "VK.Log4Tarn.ConditionalLogger",
+        "VK.Log4Tarn.LogFactory", "System.String", "System.DateTime", "System.TimeSpan", "DictIntStr", "DictStr",
+        "DictStrObj", "ListPromiseTask", "TarnEngine.Resources", "TarnEngine.AsyncOperation",
+        "Tarn.XAssets.AssetBundleManager", "Tarn.XAssets.AssetBundleUtil", "Tarn.XAssets.XAssets"}) {
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
+  }
 }
 
 }  // namespace

@@ -49,9 +49,16 @@ concept HasToStringFormat = requires(const T& t, std::string_view f) {
   { t.ToString(f) } -> std::convertible_to<std::string>;
 };
 template <class T>
-concept EqualityComparable = requires(const T& a, const T& b) {
+concept Comparable = requires(const T& a, const T& b) {
   { a == b } -> std::convertible_to<bool>;
 };
+// Comparable, looking through vectors, whose == compiles only when their elements' does.
+template <class T>
+struct ComparableValue : std::bool_constant<Comparable<T>> {};
+template <class T, class A>
+struct ComparableValue<std::vector<T, A>> : ComparableValue<T> {};
+template <class T>
+concept EqualityComparable = ComparableValue<T>::value;
 std::string BoxedEnumText(const TypeInfo* type, int64_t value);
 std::string BoxedEnumText(const TypeInfo* type, int64_t value, std::string_view format);
 }  // namespace detail

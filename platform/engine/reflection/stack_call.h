@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/base/delegate.h"
 #include "platform/engine/base/value.h"
 #include "platform/engine/objects/object.h"
 #include "platform/engine/reflection/value_convert.h"
@@ -47,15 +48,51 @@ struct Out {
   }
 };
 
+// One argument as the binding read it from its VM's stack: its kind and, for
+// the plain kinds, its value. A call reads each argument once into a slot, so
+// the thunks of every overload it tries take numbers, booleans and text from
+// the slots without going back to the VM.
+// Trivial on purpose: a call's slots are written before they are read, never zeroed.
+struct StackSlot {
+  enum Kind : uint8_t { kNil, kBool, kNumber, kString, kObject, kFunction, kOther };
+  Kind kind;
+  bool boolean;
+  size_t size;  // of text
+  union {
+    double number;
+    const char* text;
+    void* object;  // the binding's own object record
+  };
+};
+
 class CallStack {
  public:
   virtual ~CallStack() = default;
   // Number of arguments (after the instance, for an instance member).
-  virtual int ArgCount() const = 0;
+  int ArgCount() const { return count_; }
   // Argument i (0-based) as a kind; false when it is not exactly that kind.
-  virtual bool GetBool(int i, bool& out) = 0;
-  virtual bool GetNumber(int i, double& out) = 0;
-  virtual bool GetString(int i, std::string_view& out) = 0;  // nil reads as ""
+  bool GetBool(int i, bool& out) const {
+    const StackSlot& s = slots_[i];
+    if (s.kind != StackSlot::kBool) return false;
+    out = s.boolean;
+    return true;
+  }
+  bool GetNumber(int i, double& out) const {
+    const StackSlot& s = slots_[i];
+    if (s.kind != StackSlot::kNumber) return false;
+    out = s.number;
+    return true;
+  }
+  bool GetString(int i, std::string_view& out) const {  // nil reads as ""
+    const StackSlot& s = slots_[i];
+    if (s.kind == StackSlot::kString) {
+      out = std::string_view(s.text, s.size);
+      return true;
+    }
+    if (s.kind != StackSlot::kNil) return false;
+    out = {};
+    return true;
+  }
   // Nil reads as null; a destroyed engine object reads as null.
   virtual bool GetObject(int i, Object*& out) = 0;
   virtual bool GetHost(int i, HostObject*& out) = 0;
@@ -65,6 +102,8 @@ class CallStack {
   virtual bool GetBytes(int i, std::shared_ptr<ByteArray>& out) = 0;  // a string or byte array; nil is null
   // A host value of registered `type` (or a subclass) by address; nil is null.
   virtual bool GetInstance(int i, const TypeInfo* type, void*& out) = 0;
+  // A registered type: a bound class table or a script name; nil is null.
+  virtual bool GetType(int i, const TypeInfo*& out) = 0;
 
   virtual void PushNil() = 0;
   virtual void PushBool(bool v) = 0;
@@ -75,11 +114,22 @@ class CallStack {
   virtual void PushValue(const Value& v) = 0;
   // A registered value by address, not owned: its owner keeps it alive while scripts use it.
   virtual void PushInstance(void* p, const TypeInfo* type) = 0;
+  // A type as its class table (nil when it is not bound).
+  virtual void PushType(const TypeInfo* type) = 0;
+
+ protected:
+  // The arguments' slots, read by the binding before the call.
+  void SetSlots(const StackSlot* slots, int count) {
+    slots_ = slots;
+    count_ = count;
+  }
+  const StackSlot* slots_ = nullptr;
+  int count_ = 0;
 };
 
 // Storage for the stack of one call, on the caller's C++ stack (calls nest).
 struct ScriptCallFrame {
-  alignas(16) unsigned char storage[64];
+  alignas(16) unsigned char storage[128];
 };
 
 // A script function held by the host. Begin() prepares a call in `frame` and
@@ -103,6 +153,8 @@ template <class T>
 struct IsCallback : std::false_type {};
 template <class R, class... A>
 struct IsCallback<std::function<R(A...)>> : std::true_type {};
+template <class R, class... A>
+struct IsCallback<Delegate<R(A...)>> : std::true_type {};
 
 template <class T>
 struct IsOut : std::false_type {};
@@ -211,6 +263,13 @@ struct StackArg<T*> {
     return out != nullptr;
   }
   static void Push(CallStack& s, T* p) { s.PushObject(const_cast<std::remove_cv_t<T>*>(p)); }
+};
+
+// Types, as scripts name them.
+template <>
+struct StackArg<const TypeInfo*> {
+  static bool Get(CallStack& s, int i, const TypeInfo*& out) { return s.GetType(i, out); }
+  static void Push(CallStack& s, const TypeInfo* t) { s.PushType(t); }
 };
 
 // Other registered classes by address (the caller keeps them alive for the call).
@@ -385,6 +444,45 @@ struct Arg<std::function<R(A...)>> {
       return Value(std::static_pointer_cast<HostObject>(sf->shared_from_this()));
     return Value::Box(fn);
   }
+};
+
+// Delegates from script functions: keyed by the function's identity, so the
+// same function makes an equal delegate and Off(f) removes what On(f) added.
+inline constexpr uint64_t kScriptDelegateKey = 0x53637269707446ull;
+
+template <class R, class... A>
+Delegate<R(A...)> ScriptDelegate(std::shared_ptr<ScriptFunction> f) {
+  if (!f) return {};
+  const void* id = f->Identity();
+  return Delegate<R(A...)>::Keyed(id, kScriptDelegateKey, ScriptCallback<R, A...>{std::move(f)});
+}
+
+template <class R, class... A>
+struct StackArg<Delegate<R(A...)>> {
+  using D = Delegate<R(A...)>;
+  static bool Get(CallStack& s, int i, D& out) {
+    std::shared_ptr<ScriptFunction> f;
+    if (!s.GetFunction(i, f)) return false;
+    out = ScriptDelegate<R, A...>(std::move(f));
+    return true;
+  }
+  static void Push(CallStack& s, const D&) { s.PushNil(); }  // callbacks are assigned, never read
+};
+
+template <class R, class... A>
+struct Arg<Delegate<R(A...)>> {
+  using D = Delegate<R(A...)>;
+  static const TypeInfo* Type() { return TypeRegistry::Of<D>(); }
+  static bool Accepts(const Value& v) {
+    return v.IsNull() || v.AsHost<ScriptFunction>() != nullptr || v.AsHost<Boxed<D>>() != nullptr;
+  }
+  static D From(const Value& v) {
+    if (v.IsNull()) return {};
+    if (auto sf = v.AsHost<ScriptFunction>()) return ScriptDelegate<R, A...>(std::move(sf));
+    if (auto b = v.AsHost<Boxed<D>>()) return b->Get();
+    ThrowConvert(v, Type(), "engine::Delegate");
+  }
+  static Value To(const D&) { return Value(); }
 };
 
 // An out parameter in a Value call: the caller passes a placeholder, which is ignored.

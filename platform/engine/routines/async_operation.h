@@ -9,11 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/base/value.h"
 #include "platform/engine/routines/yield_instruction.h"
 
 namespace engine {
 
-class AsyncOperation : public YieldInstruction, public std::enable_shared_from_this<AsyncOperation> {
+class AsyncOperation : public YieldInstruction, public HostObject {
  public:
   using Completed = std::function<void(AsyncOperation&)>;
 

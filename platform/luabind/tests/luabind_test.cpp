@@ -23,6 +23,7 @@ class Gauge : public engine::HostObject {
   explicit Gauge(int start) : level(start) {}
   int level = 0;
   std::function<void(int)> onChange;
+  engine::Delegate<void(int)> listener;
 
   int Add(int n) { return Notify(level += n); }
   int Add(int a, int b) { return Notify(level += a + b); }
@@ -64,6 +65,13 @@ void RegisterTestTypes() {
       .Field("level", &Gauge::level)
       .WriteOnly("onChange", [](Gauge& g, std::function<void(int)> f) { g.onChange = std::move(f); })
       .Constant("NAME", std::string("gauge"))
+      .Method("Listen", [](Gauge& g, engine::Delegate<void(int)> d) {
+        g.listener = std::move(d);
+        g.listener(g.level);
+      })
+      .Method("IsListener", [](const Gauge& g, engine::Delegate<void(int)> d) { return g.listener == d; })
+      .StaticMethod("NameOf", [](const engine::TypeInfo* t) { return t ? t->ScriptName() : std::string("nil"); })
+      .StaticMethod("TypeNamed", [](std::string n) { return engine::TypeRegistry::FindByScriptName(n); })
       .Done();
   engine::TypeBuilder<Marker>("Test.Marker").Base<engine::Behaviour>().Method("Hit", &Marker::Hit).Done();
 }
@@ -94,6 +102,7 @@ TEST_F(LuaBindTest, OverloadsChosenByCountThenExactTypes) {
     assert(g:Add(1) == 11)
     assert(g:Add(2, 3) == 16)
     assert(g:Add("x") == "x!")
+    assert(g:Add("5") == "5!")  -- a numeric string is a string, never a number
     assert(g.level == 16)
     g.level = 4
     assert(g.level == 4)
@@ -113,6 +122,30 @@ TEST_F(LuaBindTest, OverloadsChosenByCountThenExactTypes) {
       {"Test.Gauge.New(1).level = 'a'", "No matched override function set_level to call"},
   };
   for (const auto& c : cases) EXPECT_NE(Fail(c.code).find(c.text), std::string::npos) << c.code;
+}
+
+TEST_F(LuaBindTest, TypesCrossAsClassTablesOrScriptNames) {
+  Run(R"(
+    assert(Test.Gauge.NameOf(Test.Gauge) == "Test.Gauge")
+    assert(Test.Gauge.NameOf("Test.Shade") == "Test.Shade")
+    assert(Test.Gauge.NameOf(nil) == "nil")
+    assert(Test.Gauge.TypeNamed("Test.Gauge") == Test.Gauge)
+    assert(Test.Gauge.TypeNamed("No.Such") == nil)
+    assert(not pcall(Test.Gauge.NameOf, {}))
+    assert(not pcall(Test.Gauge.NameOf, "No.Such"))
+  )");
+}
+
+TEST_F(LuaBindTest, ScriptFunctionAsDelegateKeepsItsIdentity) {
+  Run(R"(
+    local g = Test.Gauge.New(6)
+    local seen
+    local function f(v) seen = v end
+    g:Listen(f)
+    assert(seen == 6)
+    assert(g:IsListener(f))
+    assert(not g:IsListener(function() end))
+  )");
 }
 
 TEST_F(LuaBindTest, OutParametersComeBackAsExtraResults) {
