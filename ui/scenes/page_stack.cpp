@@ -1,0 +1,227 @@
+#include "ui/scenes/page_stack.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/engine/base/errors.h"
+#include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/engine.h"
+
+using Node = UIScenePageNode;
+
+Node::Ptr UIScenePageNode::Insert(const Ptr& top, const std::string& pageID, int32_t stackIndex) {
+  if (stackIndex == 0) throw engine::Exception("StackIndex = 0 is invalid!");
+  auto node = std::make_shared<Node>(pageID);
+  Ptr found = stackIndex == -1 ? nullptr : NodeAt(top, stackIndex + 1);
+  if (!found) {
+    node->pre = top;
+    return node;
+  }
+  // Beneath the found node: the new node takes over its downward link.
+  if (found->pre)
+    node->pre = std::move(found->pre);
+  else
+    node->child = std::move(found->child);
+  found->child = nullptr;
+  found->pre = node;
+  return top;
+}
+
+Node::Ptr UIScenePageNode::NodeAt(const Ptr& top, int32_t stackIndex) {
+  if (stackIndex == 0 || !top) return nullptr;
+  int64_t steps;
+  if (stackIndex < 0) {
+    steps = -static_cast<int64_t>(stackIndex) - 1;
+  } else {
+    int32_t depth = Depth(top);
+    if (stackIndex > depth) return nullptr;
+    steps = depth - stackIndex;
+  }
+  const Node* n = top.get();
+  const Ptr* at = &top;
+  for (int64_t i = 0; i < steps; ++i) {
+    at = &n->next();
+    n = at->get();
+    if (!n) return nullptr;
+  }
+  return *at;
+}
+
+int32_t UIScenePageNode::Depth(const Ptr& top) {
+  int32_t d = 0;
+  for (const Node* n = top.get(); n; n = n->next().get()) ++d;
+  return d;
+}
+
+PageTransitiveMode PageStack::ResolveMode(PageTransitiveMode mode, int32_t pageType) {
+  if (mode != PageTransitiveMode::Auto) return mode;
+  if (pageType == 0) return PageTransitiveMode::Group;
+  if (pageType == 1) return PageTransitiveMode::Additive;
+  engine::Debug::LogError("Unknow PageType:" + std::to_string(pageType));
+  return PageTransitiveMode::Single;
+}
+
+PageStackUpdateResult PageStack::Push(Node::Ptr& top, const std::string& toPageID, PageTransitiveMode mode,
+                                      int32_t pageType, int32_t stackIndex, const Pushable& pushable) {
+  mode = ResolveMode(mode, pageType);
+  PageStackUpdateResult r;
+  r.showAtStackIndex = stackIndex;
+  if (top) {
+    r.fromPageID = top->pageID;
+    r.hasFromPage = true;
+  }
+  if (!top) {
+    top = std::make_shared<Node>(toPageID);
+    return r;
+  }
+  const bool topPushable = !pushable || pushable(top->pageID);
+  switch (mode) {
+    case PageTransitiveMode::Single:
+      r.shouldHidePages.push_back(top->pageID);
+      if (topPushable)
+        top->visible = false;
+      else
+        top = Node::Ptr(top->next());
+      top = Node::Insert(top, toPageID, -1);
+      break;
+    case PageTransitiveMode::Additive: {
+      Node::Ptr newTop = Node::Insert(top, toPageID, stackIndex);
+      if (newTop != top) {
+        r.shouldLostFocusPageID = newTop->next() ? newTop->next()->pageID : std::string();
+        r.hasLostFocusPage = static_cast<bool>(newTop->next());
+      } else {
+        r.showWithoutFocus = true;
+      }
+      top = std::move(newTop);
+      break;
+    }
+    case PageTransitiveMode::Group: {
+      for (const Node* n = top.get(); n; n = n->pre.get())
+        if (n->visible) r.shouldHidePages.push_back(n->pageID);
+      if (!topPushable) top = Node::Ptr(top->next());
+      auto node = std::make_shared<Node>(toPageID);
+      node->child = top;
+      top = std::move(node);
+      break;
+    }
+    default: {
+      // Replace: the new page takes the place of the top entry in its group.
+      r.shouldHidePages.push_back(top->pageID);
+      auto node = std::make_shared<Node>(toPageID);
+      node->pre = top->pre;
+      node->child = top->child;
+      top = std::move(node);
+      break;
+    }
+  }
+  return r;
+}
+
+bool PageStack::Back(Node::Ptr& top, PageStackBackResult& out) {
+  if (!top || !top->next()) return false;
+  out.fromPageID = top->pageID;
+  if (top->pre) {
+    top = Node::Ptr(top->pre);
+    top->visible = true;
+  } else {
+    top = Node::Ptr(top->child);
+  }
+  out.toPageID = top->pageID;
+  out.showPages = VisibleTopGroup(top);
+  return true;
+}
+
+bool PageStack::RemoveBelowTop(const Node::Ptr& top, const std::string& pageID) {
+  for (Node* u = top.get(); u && u->next();) {
+    Node::Ptr n = u->next();
+    if (n->pageID != pageID) {
+      u = n.get();
+      continue;
+    }
+    if (u->pre == n) {
+      if (n->pre) {
+        u->pre = n->pre;
+      } else {
+        u->pre = nullptr;
+        if (n->child) u->child = n->child;
+      }
+    } else {
+      u->child = n->pre ? n->pre : n->child;
+    }
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> PageStack::VisibleTopGroup(const Node::Ptr& top) {
+  std::vector<std::string> ids;
+  for (const Node* n = top.get(); n; n = n->pre.get())
+    if (n->visible) ids.push_back(n->pageID);
+  return ids;
+}
+
+std::vector<Node::Ptr> PageStack::TopGroupBottomUp(const Node::Ptr& top) {
+  std::vector<Node::Ptr> nodes;
+  for (Node::Ptr n = top; n; n = n->pre) nodes.push_back(n);
+  std::reverse(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+int32_t PageStack::StackIndexOfPageID(const Node::Ptr& top, const std::string& pageID) {
+  int32_t i = -1;
+  for (const Node* n = top.get(); n; n = n->next().get(), --i)
+    if (n->pageID == pageID) return i;
+  return 0;
+}
+
+std::optional<std::string> PageStack::FindPageIDByStackIndex(const Node::Ptr& top, int32_t stackIndex) {
+  if (!top) return std::nullopt;
+  if (stackIndex == 0) throw engine::Exception("StackIndex = 0 is invalid!");
+  Node::Ptr n = Node::NodeAt(top, stackIndex);
+  if (!n) return std::nullopt;
+  return n->pageID;
+}
+
+std::optional<std::string> PageStack::FindVisiblePageCeilToStackIndex(const Node::Ptr& top, int32_t stackIndex,
+                                                                      const IsVisible& isVisible) {
+  if (stackIndex == 0) throw engine::Exception("stackIndex == 0 is invalid");
+  if (!top) return std::nullopt;
+  // +n: the entries above the n-th from the bottom are the first depth - n from the top.
+  int64_t count = stackIndex < 0 ? -static_cast<int64_t>(stackIndex)
+                                 : static_cast<int64_t>(Node::Depth(top)) - stackIndex;
+  std::optional<std::string> found;
+  const Node* n = top.get();
+  for (int64_t i = 0; i < count && n; ++i, n = n->next().get())
+    if (isVisible && isVisible(n->pageID)) found = n->pageID;
+  return found;
+}
+
+namespace {
+std::unordered_map<std::string, Node::Ptr>& StateCache() {
+  static auto* map = [] {
+    auto* m = new std::unordered_map<std::string, Node::Ptr>();
+    engine::RegisterReset([m] { m->clear(); });
+    return m;
+  }();
+  return *map;
+}
+}  // namespace
+
+void UISceneStateCache::ReplaceStateSave(const std::string& sceneName, Node::Ptr state) {
+  StateCache().insert_or_assign(sceneName, std::move(state));
+}
+bool UISceneStateCache::HasStateSave(const std::string& sceneName) { return StateCache().contains(sceneName); }
+Node::Ptr UISceneStateCache::GetStateSave(const std::string& sceneName) {
+  auto& m = StateCache();
+  auto it = m.find(sceneName);
+  return it == m.end() ? nullptr : it->second;
+}
+Node::Ptr UISceneStateCache::RemoveStateSave(const std::string& sceneName) {
+  auto& m = StateCache();
+  auto it = m.find(sceneName);
+  if (it == m.end()) return nullptr;
+  Node::Ptr v = std::move(it->second);
+  m.erase(it);
+  return v;
+}
+void UISceneStateCache::ClearStateSave() { StateCache().clear(); }

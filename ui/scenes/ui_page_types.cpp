@@ -1,0 +1,11 @@
+#include "ui/scenes/ui_page_types.h"
+
+#include "ui/scenes/ui_page_config_list.h"
+#include "ui/scenes/ui_page_manager.h"
+#include "ui/scenes/ui_page_register.h"
+
+void RegisterUIPageTypes() {
+  UDesign::Scene::UIPageRegister::RegisterType();
+  UIPageConfigList::RegisterType();
+  UIPageManager::RegisterType();
+}

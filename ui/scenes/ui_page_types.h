@@ -1,0 +1,4 @@
+#pragma once
+// TypeBuilder registrations of the page loading types (page register and its
+// entries, page configurations, the page manager).
+void RegisterUIPageTypes();
