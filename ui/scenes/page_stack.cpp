@@ -9,7 +9,7 @@
 
 using Node = UIScenePageNode;
 
-Node::Ptr UIScenePageNode::Insert(const Ptr& top, const std::string& pageID, int32_t stackIndex) {
+Node::Ptr PageStack::Insert(const Ptr& top, const std::string& pageID, int32_t stackIndex) {
   if (stackIndex == 0) throw engine::Exception("StackIndex = 0 is invalid!");
   auto node = std::make_shared<Node>(pageID);
   Ptr found = stackIndex == -1 ? nullptr : NodeAt(top, stackIndex + 1);
@@ -27,7 +27,7 @@ Node::Ptr UIScenePageNode::Insert(const Ptr& top, const std::string& pageID, int
   return top;
 }
 
-Node::Ptr UIScenePageNode::NodeAt(const Ptr& top, int32_t stackIndex) {
+Node::Ptr PageStack::NodeAt(const Ptr& top, int32_t stackIndex) {
   if (stackIndex == 0 || !top) return nullptr;
   int64_t steps;
   if (stackIndex < 0) {
@@ -40,16 +40,16 @@ Node::Ptr UIScenePageNode::NodeAt(const Ptr& top, int32_t stackIndex) {
   const Node* n = top.get();
   const Ptr* at = &top;
   for (int64_t i = 0; i < steps; ++i) {
-    at = &n->next();
+    at = &Next(*n);
     n = at->get();
     if (!n) return nullptr;
   }
   return *at;
 }
 
-int32_t UIScenePageNode::Depth(const Ptr& top) {
+int32_t PageStack::Depth(const Ptr& top) {
   int32_t d = 0;
-  for (const Node* n = top.get(); n; n = n->next().get()) ++d;
+  for (const Node* n = top.get(); n; n = Next(*n).get()) ++d;
   return d;
 }
 
@@ -81,14 +81,14 @@ PageStackUpdateResult PageStack::Push(Node::Ptr& top, const std::string& toPageI
       if (topPushable)
         top->visible = false;
       else
-        top = Node::Ptr(top->next());
-      top = Node::Insert(top, toPageID, -1);
+        top = Node::Ptr(Next(*top));
+      top = Insert(top, toPageID, -1);
       break;
     case PageTransitiveMode::Additive: {
-      Node::Ptr newTop = Node::Insert(top, toPageID, stackIndex);
+      Node::Ptr newTop = Insert(top, toPageID, stackIndex);
       if (newTop != top) {
-        r.shouldLostFocusPageID = newTop->next() ? newTop->next()->pageID : std::string();
-        r.hasLostFocusPage = static_cast<bool>(newTop->next());
+        r.shouldLostFocusPageID = Next(*newTop) ? Next(*newTop)->pageID : std::string();
+        r.hasLostFocusPage = static_cast<bool>(Next(*newTop));
       } else {
         r.showWithoutFocus = true;
       }
@@ -98,7 +98,7 @@ PageStackUpdateResult PageStack::Push(Node::Ptr& top, const std::string& toPageI
     case PageTransitiveMode::Group: {
       for (const Node* n = top.get(); n; n = n->pre.get())
         if (n->visible) r.shouldHidePages.push_back(n->pageID);
-      if (!topPushable) top = Node::Ptr(top->next());
+      if (!topPushable) top = Node::Ptr(Next(*top));
       auto node = std::make_shared<Node>(toPageID);
       node->child = top;
       top = std::move(node);
@@ -118,7 +118,7 @@ PageStackUpdateResult PageStack::Push(Node::Ptr& top, const std::string& toPageI
 }
 
 bool PageStack::Back(Node::Ptr& top, PageStackBackResult& out) {
-  if (!top || !top->next()) return false;
+  if (!top || !Next(*top)) return false;
   out.fromPageID = top->pageID;
   if (top->pre) {
     top = Node::Ptr(top->pre);
@@ -132,8 +132,8 @@ bool PageStack::Back(Node::Ptr& top, PageStackBackResult& out) {
 }
 
 bool PageStack::RemoveBelowTop(const Node::Ptr& top, const std::string& pageID) {
-  for (Node* u = top.get(); u && u->next();) {
-    Node::Ptr n = u->next();
+  for (Node* u = top.get(); u && Next(*u);) {
+    Node::Ptr n = Next(*u);
     if (n->pageID != pageID) {
       u = n.get();
       continue;
@@ -169,7 +169,7 @@ std::vector<Node::Ptr> PageStack::TopGroupBottomUp(const Node::Ptr& top) {
 
 int32_t PageStack::StackIndexOfPageID(const Node::Ptr& top, const std::string& pageID) {
   int32_t i = -1;
-  for (const Node* n = top.get(); n; n = n->next().get(), --i)
+  for (const Node* n = top.get(); n; n = Next(*n).get(), --i)
     if (n->pageID == pageID) return i;
   return 0;
 }
@@ -177,7 +177,7 @@ int32_t PageStack::StackIndexOfPageID(const Node::Ptr& top, const std::string& p
 std::optional<std::string> PageStack::FindPageIDByStackIndex(const Node::Ptr& top, int32_t stackIndex) {
   if (!top) return std::nullopt;
   if (stackIndex == 0) throw engine::Exception("StackIndex = 0 is invalid!");
-  Node::Ptr n = Node::NodeAt(top, stackIndex);
+  Node::Ptr n = NodeAt(top, stackIndex);
   if (!n) return std::nullopt;
   return n->pageID;
 }
@@ -188,10 +188,10 @@ std::optional<std::string> PageStack::FindVisiblePageCeilToStackIndex(const Node
   if (!top) return std::nullopt;
   // +n: the entries above the n-th from the bottom are the first depth - n from the top.
   int64_t count = stackIndex < 0 ? -static_cast<int64_t>(stackIndex)
-                                 : static_cast<int64_t>(Node::Depth(top)) - stackIndex;
+                                 : static_cast<int64_t>(Depth(top)) - stackIndex;
   std::optional<std::string> found;
   const Node* n = top.get();
-  for (int64_t i = 0; i < count && n; ++i, n = n->next().get())
+  for (int64_t i = 0; i < count && n; ++i, n = Next(*n).get())
     if (isVisible && isVisible(n->pageID)) found = n->pageID;
   return found;
 }

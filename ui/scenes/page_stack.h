@@ -29,16 +29,7 @@ class UIScenePageNode : public engine::HostObject {
   std::string pageID;
   bool visible = true;
 
-  // The next lower entry (pre, else child), or null.
-  const Ptr& next() const { return pre ? pre : child; }
   std::string ToString() const override { return "UIScene+PageNode"; }
-
-  // Inserts a new node for `pageID` at `stackIndex` into the stack whose top is `top`
-  // (null: empty) and returns the new top. 0 throws "StackIndex = 0 is invalid!".
-  static Ptr Insert(const Ptr& top, const std::string& pageID, int32_t stackIndex);
-  // The node at a stack index, or null (0, empty stack, beyond the depth).
-  static Ptr NodeAt(const Ptr& top, int32_t stackIndex);
-  static int32_t Depth(const Ptr& top);
 };
 
 enum class PageTransitiveMode : int32_t { Single = 0, Additive = 1, Replace = 2, Group = 3, Auto = 4 };
@@ -67,6 +58,15 @@ class PageStack {
   using Node = UIScenePageNode;
   using Pushable = std::function<bool(const std::string& pageID)>;
   using IsVisible = std::function<bool(const std::string& pageID)>;
+
+  // The next lower entry (pre, else child), or null.
+  static const Node::Ptr& Next(const Node& n) { return n.pre ? n.pre : n.child; }
+  // Inserts a new node for `pageID` at `stackIndex` into the stack whose top is `top`
+  // (null: empty) and returns the new top. 0 throws "StackIndex = 0 is invalid!".
+  static Node::Ptr Insert(const Node::Ptr& top, const std::string& pageID, int32_t stackIndex);
+  // The node at a stack index, or null (0, empty stack, beyond the depth).
+  static Node::Ptr NodeAt(const Node::Ptr& top, int32_t stackIndex);
+  static int32_t Depth(const Node::Ptr& top);
 
   // Page types of the pages: FullScreen 0, Dialog 1. Auto is Group for FullScreen, Additive
   // for Dialog; any other type logs "Unknow PageType:" and uses Single.

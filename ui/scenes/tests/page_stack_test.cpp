@@ -39,7 +39,7 @@ Node::Ptr Build(const std::string& text) {
 }
 std::string Text(const Node::Ptr& top) {
   std::string s;
-  for (const Node* n = top.get(); n; n = n->next().get()) {
+  for (const Node* n = top.get(); n; n = PageStack::Next(*n).get()) {
     s += n->pageID + (n->visible ? "" : "*");
     if (n->pre) s += ",";
     else if (n->child) s += "|";
@@ -174,7 +174,7 @@ TEST_F(PageStackTest, IndexQueries) {
   EXPECT_EQ(PageStack::FindPageIDByStackIndex(top, -2), "C");
   EXPECT_EQ(PageStack::FindPageIDByStackIndex(top, 5), std::nullopt);
   EXPECT_EQ(PageStack::FindPageIDByStackIndex(top, -5), std::nullopt);
-  EXPECT_EQ(UIScenePageNode::Depth(top), 4);
+  EXPECT_EQ(PageStack::Depth(top), 4);
   EXPECT_EQ(PageStack::VisibleTopGroup(top), (Strings{"D", "C"}));
 
   std::set<std::string> visible = {"D", "B", "A"};
