@@ -1,0 +1,73 @@
+// The UI scene types as scripts see them through the bind lists.
+
+#include <memory>
+#include <string>
+
+#include "platform/luabind/lua_vm.h"
+#include "platform/luabind/testing/lua_test_util.h"
+#include "script/bind_lists.h"
+#include "ui/scenes/event_system_manager.h"
+#include "ui/scenes/tests/ui_scenes_fixture.h"
+
+namespace {
+
+using namespace uitest;
+
+class ScriptTest : public UIScenesTest {
+ protected:
+  void SetUp() override {
+    UIScenesTest::SetUp();
+    vm = std::make_unique<luabind::LuaVm>();
+    Corvid::RegisterBindLists(*vm);
+  }
+  void TearDown() override {
+    vm.reset();
+    UIScenesTest::TearDown();
+  }
+
+ public:
+  void Run(const std::string& code) { ASSERT_TRUE(luabind::testing::RunsOk(*vm, code)); }
+  void SetObject(const char* name, engine::Object* o) {
+    vm->PushObject(o);
+    lua_setglobal(vm->State(), name);
+  }
+  std::unique_ptr<luabind::LuaVm> vm;
+};
+
+TEST_F(ScriptTest, ListenersShowHideAndOptionsFromScripts) {
+  auto* page = MakeNode<Assembly>("page", nullptr, Mode::GameObjectActive, false);
+  SetObject("page", page);
+  Run(R"(
+    log = {}
+    local T = UIAssembly.UIEventType
+    local function onShow(o) log[#log + 1] = "show:" .. tostring(o and o.userData) end
+    local function off() log[#log + 1] = "off" end
+    page:On(T.OnShow, onShow)
+    page:On(T.OnShow, off)
+    page:Off(T.OnShow, off)
+    page:Once(T.OnFocused, function() log[#log + 1] = "focus" end)
+    page.onHide:AddListener(function() log[#log + 1] = "hide" end)
+    local o = UIDisplayOptions.New()
+    assert(o.moveToTop == true and o.siblingIndex == -1 and o.withoutFocus == false)
+    o.userData = "x"
+    page:Show(o)
+    page:Hide()
+    page:Show()
+    assert(table.concat(log, ",") == "show:x,focus,hide,show:nil", table.concat(log, ","))
+    assert(page.isVisible and page.isFocused and page.hasAwake)
+    assert(page.visibleControlMode == 0)
+  )");
+}
+
+TEST_F(ScriptTest, MaskAndRegistryFromScripts) {
+  Run(R"(
+    EventSystemManager.PushMask()
+    assert(EventSystemManager.Ensure().enabled == false)
+    EventSystemManager.PopMask()
+    assert(EventSystemManager.Ensure().enabled == true)
+    assert(UISceneManager.top == nil and UISceneManager.activeSceneCount == 0)
+  )");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "ui/scenes/ui_scene.h"
+
+#include "logging/ulog/ulog_system.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/objects/transform.h"
+#include "ui/scenes/ui_page.h"
+#include "ui/scenes/ui_scene_manager.h"
+
+using Tarn::Task::Promise;
+
+UIScene::~UIScene() = default;
+
+int UIScene::StackIndexOfPageID(const std::string& pageID) const {
+  int index = -1;
+  for (const PageNode* n = _pageStack.get(); n; n = n->Next(), --index)
+    if (n->pageID == pageID) return index;
+  return 0;
+}
+
+engine::SceneObject* UIScene::pagesNode() {
+  if (!_pagesNode) _pagesNode = GetSceneObject();
+  return _pagesNode.Get();
+}
+
+UIPage* UIScene::GetPage(const std::string& pageID) {
+  engine::Transform* t = pagesNode()->GetTransform();
+  for (int i = 0; i < t->ChildCount(); ++i) {
+    engine::SceneObject* child = t->GetChild(i)->GetSceneObject();
+    if (child->Name() == pageID) return child->GetComponent<UIPage>();
+  }
+  return nullptr;
+}
+
+bool UIScene::IsPageVisible(const std::string& pageID) {
+  UIPage* page = GetPage(pageID);
+  return page && page->visible();
+}
+
+Promise::Ptr UIScene::RemovePagePromise(const std::string& pageID) {
+  // The transition queue comes with the page-stack transitions.
+  return Promise::Reject(engine::Value("Remove Page " + pageID + ": page transitions are not available"));
+}
+
+engine::Canvas* UIScene::canvas() {
+  if (engine::Canvas* c = _canvas.Get()) return c;
+  for (engine::Transform* t = GetSceneObject()->GetTransform(); t; t = t->Parent()) {
+    if (auto* c = t->GetSceneObject()->GetComponent<engine::Canvas>()) {
+      _canvas = c;
+      return c;
+    }
+  }
+  ULogSystem::GetLogger("UIScene").Error("UIScene must be under a canvas");
+  return nullptr;
+}
+
+UIScene* UIScene::parentScene() const {
+  engine::Transform* parent = GetSceneObject()->GetTransform()->Parent();
+  return parent ? parent->GetSceneObject()->GetComponentInParent<UIScene>(true) : nullptr;
+}
+
+UIScene* UIScene::rootScene() {
+  UIScene* root = this;
+  for (engine::Transform* t = GetSceneObject()->GetTransform()->Parent(); t; t = t->Parent())
+    if (auto* s = t->GetSceneObject()->GetComponent<UIScene>()) root = s;
+  return root;
+}
+
+void UIScene::Awake() { UISceneManager::RegisterScene(this); }
+void UIScene::OnEnable() { UISceneManager::Enable(this); }
+void UIScene::OnDisable() { UISceneManager::Disable(this); }
+void UIScene::OnDestroy() { UISceneManager::UnregisterScene(this); }

@@ -1,0 +1,98 @@
+#pragma once
+// UIScene: a component on a UI root object inside a canvas; its child objects
+// are pages, and it keeps a stack of page IDs in groups (a page's ID is its
+// object's name).
+//
+// This file holds what the pages and the scene registry need of a scene: its
+// registration life cycle (registered when created, in the active list while
+// enabled, unregistered when destroyed), the canvas it lives in, its parent
+// and root scenes, the pages node and the stack with its read-only queries.
+// The transitions, the transition queue, the initialisation and the saved
+// stacks build on these.
+
+#include <memory>
+#include <string>
+
+#include "core/promise/promise.h"
+#include "platform/engine/objects/component.h"
+#include "platform/engine/ui/canvas.h"
+
+class UIPage;
+
+class UIScene : public engine::Behaviour {
+ public:
+  // One page-stack entry: `pre` is the next lower entry of the same group,
+  // `child` the top of the group below (a group boundary); at most one is set.
+  class PageNode : public engine::HostObject {
+   public:
+    std::shared_ptr<PageNode> pre;
+    std::shared_ptr<PageNode> child;
+    std::string pageID;
+    bool visible = true;
+
+    PageNode() = default;
+    explicit PageNode(std::string id, bool vis = true) : pageID(std::move(id)), visible(vis) {}
+    // The next entry down the stack: `pre` when present, else `child`.
+    PageNode* Next() const { return pre ? pre.get() : child.get(); }
+    const engine::TypeInfo* GetTypeInfo() const override;
+    std::string ToString() const override { return "UIScene.PageNode"; }
+  };
+  using PageNodePtr = std::shared_ptr<PageNode>;
+
+  UIScene() = default;
+  ~UIScene() override;
+
+  // Stored fields.
+  std::string defaultUIPage;
+  bool saveStateWhenDestroy = false;
+
+  // ---- the stack ----
+  const PageNodePtr& stackNode() const { return _pageStack; }
+  // Replaces the whole stack (restoring a saved chain; tests).
+  void SetPageStack(PageNodePtr top) { _pageStack = std::move(top); }
+  // The top page ID, or "" for an empty stack (hasCurrentPage tells them apart).
+  std::string currentPageID() const { return _pageStack ? _pageStack->pageID : std::string(); }
+  bool hasCurrentPage() const { return _pageStack != nullptr; }
+  bool hasPrePage() const { return _pageStack && (_pageStack->pre || _pageStack->child); }
+  // -1 for the top, -2 below it ...; 0 when no entry holds the ID.
+  int StackIndexOfPageID(const std::string& pageID) const;
+  bool IsPageInStack(const std::string& pageID) const { return StackIndexOfPageID(pageID) != 0; }
+
+  // ---- pages ----
+  // The parent of the pages: the set node, else the scene's own object.
+  engine::SceneObject* pagesNode();
+  // The UIPage of the direct child of the pages node named `pageID`, or null.
+  UIPage* GetPage(const std::string& pageID);
+  bool IsPageVisible(const std::string& pageID);
+  // Removes a page from the stack; the transition queue carries it out.
+  Tarn::Task::Promise::Ptr RemovePagePromise(const std::string& pageID);
+
+  // ---- place ----
+  // The canvas on this object or the nearest above (cached while alive);
+  // logs "UIScene must be under a canvas" and gives null when there is none.
+  engine::Canvas* canvas();
+  // The scene of the nearest ancestor object; null when none.
+  UIScene* parentScene() const;
+  // The scene of the outermost ancestor object that has one; this scene when none has.
+  UIScene* rootScene();
+  bool disableTouchInTrans() const { return _disableTouchInTrans; }
+
+  std::string ToString() const { return "SceneName = " + Name() + "\n"; }
+
+  // ---- engine callbacks ----
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  static const engine::TypeInfo& RegisterType();
+
+ protected:
+  bool _disableTouchInTrans = true;
+  engine::Ref<engine::SceneObject> _pagesNode;
+  PageNodePtr _pageStack;
+  engine::Ref<engine::Canvas> _canvas;
+
+ private:
+  friend struct UIScenesRegistration;
+};
