@@ -47,7 +47,7 @@ void BM_QueuedTransitionsDrained(benchmark::State& state) {
   double frames = 0, allocs = 0;
   for (auto _ : state) {
     TransitionQueue queue;
-    UIScenePageNode::Ptr top;
+    UIScene::PageNodePtr top;
     bench::AllocationScope scope;
     Promise::Ptr last;
     for (int i = 0; i < kTransitions; ++i) {
@@ -74,7 +74,7 @@ void BM_QueuedTransitionsDrained(benchmark::State& state) {
 BENCHMARK(BM_QueuedTransitionsDrained)->Unit(benchmark::kMillisecond);
 
 void BM_StackPushAndBack(benchmark::State& state) {
-  UIScenePageNode::Ptr top = std::make_shared<UIScenePageNode>("home");
+  UIScene::PageNodePtr top = std::make_shared<UIScenePageNode>("home");
   PageStackBackResult back;
   bench::AllocationScope scope;
   for (auto _ : state) {

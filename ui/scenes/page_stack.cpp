@@ -8,11 +8,12 @@
 #include "platform/engine/engine.h"
 
 using Node = UIScenePageNode;
+using NodePtr = std::shared_ptr<Node>;
 
-Node::Ptr PageStack::Insert(const Ptr& top, const std::string& pageID, int32_t stackIndex) {
+NodePtr PageStack::Insert(const NodePtr& top, const std::string& pageID, int32_t stackIndex) {
   if (stackIndex == 0) throw engine::Exception("StackIndex = 0 is invalid!");
   auto node = std::make_shared<Node>(pageID);
-  Ptr found = stackIndex == -1 ? nullptr : NodeAt(top, stackIndex + 1);
+  NodePtr found = stackIndex == -1 ? nullptr : NodeAt(top, stackIndex + 1);
   if (!found) {
     node->pre = top;
     return node;
@@ -27,7 +28,7 @@ Node::Ptr PageStack::Insert(const Ptr& top, const std::string& pageID, int32_t s
   return top;
 }
 
-Node::Ptr PageStack::NodeAt(const Ptr& top, int32_t stackIndex) {
+NodePtr PageStack::NodeAt(const NodePtr& top, int32_t stackIndex) {
   if (stackIndex == 0 || !top) return nullptr;
   int64_t steps;
   if (stackIndex < 0) {
@@ -38,7 +39,7 @@ Node::Ptr PageStack::NodeAt(const Ptr& top, int32_t stackIndex) {
     steps = depth - stackIndex;
   }
   const Node* n = top.get();
-  const Ptr* at = &top;
+  const NodePtr* at = &top;
   for (int64_t i = 0; i < steps; ++i) {
     at = &Next(*n);
     n = at->get();
@@ -47,7 +48,7 @@ Node::Ptr PageStack::NodeAt(const Ptr& top, int32_t stackIndex) {
   return *at;
 }
 
-int32_t PageStack::Depth(const Ptr& top) {
+int32_t PageStack::Depth(const NodePtr& top) {
   int32_t d = 0;
   for (const Node* n = top.get(); n; n = Next(*n).get()) ++d;
   return d;
@@ -61,7 +62,7 @@ PageTransitiveMode PageStack::ResolveMode(PageTransitiveMode mode, int32_t pageT
   return PageTransitiveMode::Single;
 }
 
-PageStackUpdateResult PageStack::Push(Node::Ptr& top, const std::string& toPageID, PageTransitiveMode mode,
+PageStackUpdateResult PageStack::Push(NodePtr& top, const std::string& toPageID, PageTransitiveMode mode,
                                       int32_t pageType, int32_t stackIndex, const Pushable& pushable) {
   mode = ResolveMode(mode, pageType);
   PageStackUpdateResult r;
@@ -81,11 +82,11 @@ PageStackUpdateResult PageStack::Push(Node::Ptr& top, const std::string& toPageI
       if (topPushable)
         top->visible = false;
       else
-        top = Node::Ptr(Next(*top));
+        top = NodePtr(Next(*top));
       top = Insert(top, toPageID, -1);
       break;
     case PageTransitiveMode::Additive: {
-      Node::Ptr newTop = Insert(top, toPageID, stackIndex);
+      NodePtr newTop = Insert(top, toPageID, stackIndex);
       if (newTop != top) {
         r.shouldLostFocusPageID = Next(*newTop) ? Next(*newTop)->pageID : std::string();
         r.hasLostFocusPage = static_cast<bool>(Next(*newTop));
@@ -98,7 +99,7 @@ PageStackUpdateResult PageStack::Push(Node::Ptr& top, const std::string& toPageI
     case PageTransitiveMode::Group: {
       for (const Node* n = top.get(); n; n = n->pre.get())
         if (n->visible) r.shouldHidePages.push_back(n->pageID);
-      if (!topPushable) top = Node::Ptr(Next(*top));
+      if (!topPushable) top = NodePtr(Next(*top));
       auto node = std::make_shared<Node>(toPageID);
       node->child = top;
       top = std::move(node);
@@ -117,23 +118,23 @@ PageStackUpdateResult PageStack::Push(Node::Ptr& top, const std::string& toPageI
   return r;
 }
 
-bool PageStack::Back(Node::Ptr& top, PageStackBackResult& out) {
+bool PageStack::Back(NodePtr& top, PageStackBackResult& out) {
   if (!top || !Next(*top)) return false;
   out.fromPageID = top->pageID;
   if (top->pre) {
-    top = Node::Ptr(top->pre);
+    top = NodePtr(top->pre);
     top->visible = true;
   } else {
-    top = Node::Ptr(top->child);
+    top = NodePtr(top->child);
   }
   out.toPageID = top->pageID;
   out.showPages = VisibleTopGroup(top);
   return true;
 }
 
-bool PageStack::RemoveBelowTop(const Node::Ptr& top, const std::string& pageID) {
+bool PageStack::RemoveBelowTop(const NodePtr& top, const std::string& pageID) {
   for (Node* u = top.get(); u && Next(*u);) {
-    Node::Ptr n = Next(*u);
+    NodePtr n = Next(*u);
     if (n->pageID != pageID) {
       u = n.get();
       continue;
@@ -153,36 +154,36 @@ bool PageStack::RemoveBelowTop(const Node::Ptr& top, const std::string& pageID) 
   return false;
 }
 
-std::vector<std::string> PageStack::VisibleTopGroup(const Node::Ptr& top) {
+std::vector<std::string> PageStack::VisibleTopGroup(const NodePtr& top) {
   std::vector<std::string> ids;
   for (const Node* n = top.get(); n; n = n->pre.get())
     if (n->visible) ids.push_back(n->pageID);
   return ids;
 }
 
-std::vector<Node::Ptr> PageStack::TopGroupBottomUp(const Node::Ptr& top) {
-  std::vector<Node::Ptr> nodes;
-  for (Node::Ptr n = top; n; n = n->pre) nodes.push_back(n);
+std::vector<NodePtr> PageStack::TopGroupBottomUp(const NodePtr& top) {
+  std::vector<NodePtr> nodes;
+  for (NodePtr n = top; n; n = n->pre) nodes.push_back(n);
   std::reverse(nodes.begin(), nodes.end());
   return nodes;
 }
 
-int32_t PageStack::StackIndexOfPageID(const Node::Ptr& top, const std::string& pageID) {
+int32_t PageStack::StackIndexOfPageID(const NodePtr& top, const std::string& pageID) {
   int32_t i = -1;
   for (const Node* n = top.get(); n; n = Next(*n).get(), --i)
     if (n->pageID == pageID) return i;
   return 0;
 }
 
-std::optional<std::string> PageStack::FindPageIDByStackIndex(const Node::Ptr& top, int32_t stackIndex) {
+std::optional<std::string> PageStack::FindPageIDByStackIndex(const NodePtr& top, int32_t stackIndex) {
   if (!top) return std::nullopt;
   if (stackIndex == 0) throw engine::Exception("StackIndex = 0 is invalid!");
-  Node::Ptr n = NodeAt(top, stackIndex);
+  NodePtr n = NodeAt(top, stackIndex);
   if (!n) return std::nullopt;
   return n->pageID;
 }
 
-std::optional<std::string> PageStack::FindVisiblePageCeilToStackIndex(const Node::Ptr& top, int32_t stackIndex,
+std::optional<std::string> PageStack::FindVisiblePageCeilToStackIndex(const NodePtr& top, int32_t stackIndex,
                                                                       const IsVisible& isVisible) {
   if (stackIndex == 0) throw engine::Exception("stackIndex == 0 is invalid");
   if (!top) return std::nullopt;
@@ -197,9 +198,9 @@ std::optional<std::string> PageStack::FindVisiblePageCeilToStackIndex(const Node
 }
 
 namespace {
-std::unordered_map<std::string, Node::Ptr>& StateCache() {
+std::unordered_map<std::string, NodePtr>& StateCache() {
   static auto* map = [] {
-    auto* m = new std::unordered_map<std::string, Node::Ptr>();
+    auto* m = new std::unordered_map<std::string, NodePtr>();
     engine::RegisterReset([m] { m->clear(); });
     return m;
   }();
@@ -207,20 +208,20 @@ std::unordered_map<std::string, Node::Ptr>& StateCache() {
 }
 }  // namespace
 
-void UISceneStateCache::ReplaceStateSave(const std::string& sceneName, Node::Ptr state) {
+void UISceneStateCache::ReplaceStateSave(const std::string& sceneName, NodePtr state) {
   StateCache().insert_or_assign(sceneName, std::move(state));
 }
 bool UISceneStateCache::HasStateSave(const std::string& sceneName) { return StateCache().contains(sceneName); }
-Node::Ptr UISceneStateCache::GetStateSave(const std::string& sceneName) {
+NodePtr UISceneStateCache::GetStateSave(const std::string& sceneName) {
   auto& m = StateCache();
   auto it = m.find(sceneName);
   return it == m.end() ? nullptr : it->second;
 }
-Node::Ptr UISceneStateCache::RemoveStateSave(const std::string& sceneName) {
+NodePtr UISceneStateCache::RemoveStateSave(const std::string& sceneName) {
   auto& m = StateCache();
   auto it = m.find(sceneName);
   if (it == m.end()) return nullptr;
-  Node::Ptr v = std::move(it->second);
+  NodePtr v = std::move(it->second);
   m.erase(it);
   return v;
 }

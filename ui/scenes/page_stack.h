@@ -1,5 +1,5 @@
 #pragma once
-// The page stack of a UI scene: a chain of nodes running down from the top.
+// The rules of a UI scene's page stack: a chain of nodes running down from the top.
 // A node links to the next lower entry through `pre` when that entry is in
 // the same group, or through `child` when it is the top of the group below.
 // Stack indexes: -1 the top, -2 the entry below, ...; +1 the bottom, +2 the
@@ -15,22 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/base/value.h"
+#include "ui/scenes/ui_scene.h"
 
-class UIScenePageNode : public engine::HostObject {
- public:
-  using Ptr = std::shared_ptr<UIScenePageNode>;
-
-  UIScenePageNode() = default;
-  explicit UIScenePageNode(std::string id) : pageID(std::move(id)) {}
-
-  Ptr pre;
-  Ptr child;
-  std::string pageID;
-  bool visible = true;
-
-  std::string ToString() const override { return "UIScene+PageNode"; }
-};
+using UIScenePageNode = UIScene::PageNode;
 
 enum class PageTransitiveMode : int32_t { Single = 0, Additive = 1, Replace = 2, Group = 3, Auto = 4 };
 
@@ -56,42 +43,43 @@ struct PageStackBackResult {
 class PageStack {
  public:
   using Node = UIScenePageNode;
+  using NodePtr = std::shared_ptr<Node>;
   using Pushable = std::function<bool(const std::string& pageID)>;
   using IsVisible = std::function<bool(const std::string& pageID)>;
 
   // The next lower entry (pre, else child), or null.
-  static const Node::Ptr& Next(const Node& n) { return n.pre ? n.pre : n.child; }
+  static const NodePtr& Next(const Node& n) { return n.pre ? n.pre : n.child; }
   // Inserts a new node for `pageID` at `stackIndex` into the stack whose top is `top`
   // (null: empty) and returns the new top. 0 throws "StackIndex = 0 is invalid!".
-  static Node::Ptr Insert(const Node::Ptr& top, const std::string& pageID, int32_t stackIndex);
+  static NodePtr Insert(const NodePtr& top, const std::string& pageID, int32_t stackIndex);
   // The node at a stack index, or null (0, empty stack, beyond the depth).
-  static Node::Ptr NodeAt(const Node::Ptr& top, int32_t stackIndex);
-  static int32_t Depth(const Node::Ptr& top);
+  static NodePtr NodeAt(const NodePtr& top, int32_t stackIndex);
+  static int32_t Depth(const NodePtr& top);
 
   // Page types of the pages: FullScreen 0, Dialog 1. Auto is Group for FullScreen, Additive
   // for Dialog; any other type logs "Unknow PageType:" and uses Single.
   static PageTransitiveMode ResolveMode(PageTransitiveMode mode, int32_t pageType);
   // The stack update of a to-page transition. `top` is updated in place; on a throw
   // (stack index 0) the stack is left as it was.
-  static PageStackUpdateResult Push(Node::Ptr& top, const std::string& toPageID, PageTransitiveMode mode,
+  static PageStackUpdateResult Push(NodePtr& top, const std::string& toPageID, PageTransitiveMode mode,
                                     int32_t pageType, int32_t stackIndex, const Pushable& pushable);
   // Pops one entry when the top has a lower one: false (stack unchanged) otherwise.
-  static bool Back(Node::Ptr& top, PageStackBackResult& out);
+  static bool Back(NodePtr& top, PageStackBackResult& out);
   // Unlinks the first node below the top that holds `pageID`; false when there is none.
-  static bool RemoveBelowTop(const Node::Ptr& top, const std::string& pageID);
+  static bool RemoveBelowTop(const NodePtr& top, const std::string& pageID);
 
   // The top group's nodes whose visible is set, from the top down.
-  static std::vector<std::string> VisibleTopGroup(const Node::Ptr& top);
+  static std::vector<std::string> VisibleTopGroup(const NodePtr& top);
   // The top group's nodes from the bottom up.
-  static std::vector<Node::Ptr> TopGroupBottomUp(const Node::Ptr& top);
+  static std::vector<NodePtr> TopGroupBottomUp(const NodePtr& top);
   // The negative index of the first node from the top holding the ID; 0 when none.
-  static int32_t StackIndexOfPageID(const Node::Ptr& top, const std::string& pageID);
+  static int32_t StackIndexOfPageID(const NodePtr& top, const std::string& pageID);
   // The page ID at the index, or none; 0 on a non-empty stack throws "StackIndex = 0 is invalid!".
-  static std::optional<std::string> FindPageIDByStackIndex(const Node::Ptr& top, int32_t stackIndex);
+  static std::optional<std::string> FindPageIDByStackIndex(const NodePtr& top, int32_t stackIndex);
   // The visible page a page shown at `stackIndex` is drawn beneath, or none. -n: the lowest
   // visible page among the first n entries from the top. +n: the lowest visible page among
   // the entries above the n-th from the bottom. 0 throws "stackIndex == 0 is invalid".
-  static std::optional<std::string> FindVisiblePageCeilToStackIndex(const Node::Ptr& top, int32_t stackIndex,
+  static std::optional<std::string> FindVisiblePageCeilToStackIndex(const NodePtr& top, int32_t stackIndex,
                                                                     const IsVisible& isVisible);
 };
 
@@ -99,9 +87,10 @@ class PageStack {
 class UISceneStateCache {
  public:
   using Node = UIScenePageNode;
-  static void ReplaceStateSave(const std::string& sceneName, Node::Ptr state);
+  using NodePtr = std::shared_ptr<Node>;
+  static void ReplaceStateSave(const std::string& sceneName, NodePtr state);
   static bool HasStateSave(const std::string& sceneName);
-  static Node::Ptr GetStateSave(const std::string& sceneName);
-  static Node::Ptr RemoveStateSave(const std::string& sceneName);
+  static NodePtr GetStateSave(const std::string& sceneName);
+  static NodePtr RemoveStateSave(const std::string& sceneName);
   static void ClearStateSave();
 };

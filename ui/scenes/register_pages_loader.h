@@ -12,8 +12,10 @@
 
 #include "core/promise/promise.h"
 #include "platform/engine/objects/scene_object.h"
+#include "ui/scenes/ui_page.h"
+#include "ui/scenes/ui_page_manager.h"
 
-class RegisterPagesLoader {
+class RegisterPagesLoader : public UIPageManager::PageAssetLoader {
  public:
   using Promise = Tarn::Task::Promise;
   // Picks the page component of a fresh instance, or null.
@@ -29,12 +31,15 @@ class RegisterPagesLoader {
   static engine::Component* LoadPage(const std::string& pageName, const PagePicker& pick);
 
   template <class TPage>
-  static Promise::Ptr LoadAsync(const std::string& pageName) {
+  static Promise::Ptr LoadAsyncAs(const std::string& pageName) {
     return LoadPageAsync(pageName, [](engine::SceneObject& o) -> engine::Component* { return o.GetComponent<TPage>(); });
   }
   template <class TPage>
-  static TPage* Load(const std::string& pageName) {
+  static TPage* LoadAs(const std::string& pageName) {
     return static_cast<TPage*>(
         LoadPage(pageName, [](engine::SceneObject& o) -> engine::Component* { return o.GetComponent<TPage>(); }));
   }
+
+  Promise::Ptr LoadAsync(const std::string& pageName) override { return LoadAsyncAs<UIPage>(pageName); }
+  UIPage* Load(const std::string& pageName) override { return LoadAs<UIPage>(pageName); }
 };

@@ -16,6 +16,7 @@
 #include "platform/engine/testing/engine_fixture.h"
 #include "tools/packer/packer.h"
 #include "ui/scenes/ui_page_types.h"
+#include "ui/scenes/ui_scenes_types.h"
 
 namespace ui_scenes_test {
 
@@ -38,8 +39,10 @@ class PageBundleTest : public engine::testing::EngineFixture {
   using Files = std::vector<std::pair<std::string, std::string>>;
   using Promise = Tarn::Task::Promise;
 
+  void Configure(engine::EngineConfig& config) override { config.user_layers = {{8, "InvisibleUI"}}; }
   void SetUp() override {
     EngineFixture::SetUp();
+    RegisterUIScenesTypes();
     Tarn::XAssets::ResetXAssetsState();
     Tarn::XAssets::RegisterXAssetsTypes();
     Tarn::XAssets::XAssets::InstallAssetReferenceLoaders();
@@ -52,8 +55,9 @@ class PageBundleTest : public engine::testing::EngineFixture {
     EngineFixture::TearDown();
   }
 
-  static std::string Template(const std::string& name, bool withPage = true) {
-    std::string comps = withPage ? R"([{"$type":"UIScenesTest.TemplatePage"}])" : "[]";
+  // An object template carrying `page` (a component's script name; empty: none).
+  static std::string Template(const std::string& name, const std::string& page = "UIPage") {
+    std::string comps = page.empty() ? "[]" : R"([{"$type":")" + page + R"("}])";
     return R"({"name":")" + name + R"(","components":)" + comps + "}";
   }
   static std::string Register(const std::vector<std::string>& guids) {
@@ -82,16 +86,19 @@ class PageBundleTest : public engine::testing::EngineFixture {
     auto p = Tarn::XAssets::AssetBundleUtil::ReloadAssetBundles("UI", Tarn::XAssets::ReloadOptions::DirtyOnly, false);
     ASSERT_TRUE(Settle(p));
   }
-  // The usual set: pages home, shop (not pushable), a template without a page, one register
+  // The usual set: pages home and shop (not pushable), a template with another component,
+  // a template without a page, one register
   // and one configuration list.
   void ShipStandardPages() {
     ShipPages({{"Home.json", Template("Home")},
                {"Home.json.guid", "g-home"},
                {"Shop.json", Template("Shop")},
                {"Shop.json.guid", "g-shop"},
-               {"Broken.json", Template("Broken", false)},
+               {"Plain.json", Template("Plain", "UIScenesTest.TemplatePage")},
+               {"Plain.json.guid", "g-plain"},
+               {"Broken.json", Template("Broken", "")},
                {"Broken.json.guid", "g-broken"},
-               {"register.json", Register({"g-home", "g-shop", "g-broken"})},
+               {"register.json", Register({"g-home", "g-shop", "g-plain", "g-broken"})},
                {"configs.json", Configs({{"shop", false}})}});
   }
   engine::Object* LoadAsset(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "platform/engine/objects/scene_object.h"
 #include "ui/scenes/register_pages_loader.h"
 #include "ui/scenes/tests/page_bundle_fixture.h"
+#include "ui/scenes/ui_page.h"
 #include "ui/scenes/ui_page_manager.h"
 #include "ui/scenes/ui_page_register.h"
 
@@ -27,45 +28,47 @@ class PageLoadingTest : public PageBundleTest {};
 TEST_F(PageLoadingTest, RegisterFromBundleMapsPagesAndLoaderInstantiatesThem) {
   ShipStandardPages();
   ASSERT_NE(LoadAsset("ui/register.json"), nullptr);
-  EXPECT_EQ(UIPageRegister::RegisteredCount(), 3);
+  EXPECT_EQ(UIPageRegister::RegisteredCount(), 4);
   EXPECT_EQ(UIPageRegister::FindPathByName("home"), "ui/home.json");
 
-  auto p = RegisterPagesLoader::LoadAsync<TemplatePage>("home");
+  auto p = RegisterPagesLoader::LoadAsyncAs<TemplatePage>("plain");
   ASSERT_TRUE(Settle(p));
   ASSERT_EQ(p->state(), Promise::State::Resolved);
   auto* page = dynamic_cast<TemplatePage*>(p->result().As<engine::Ref<engine::Object>>().Get());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->awakes, 1);
   EXPECT_EQ(page->GetTransform()->Parent(), nullptr);  // at the scene root
-  EXPECT_EQ(RootsNamed("Home"), 1);
+  EXPECT_EQ(RootsNamed("Plain"), 1);
 
-  TemplatePage* again = RegisterPagesLoader::Load<TemplatePage>("shop");
+  TemplatePage* again = RegisterPagesLoader::LoadAs<TemplatePage>("plain");
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(RootsNamed("Shop"), 1);
+  EXPECT_EQ(RootsNamed("Plain"), 2);
 }
 
 TEST_F(PageLoadingTest, UnregisteredNameFailsAtOnceAfterTheTwoErrorLines) {
   ShipStandardPages();
   LoadAsset("ui/register.json");
-  auto p = RegisterPagesLoader::LoadAsync<TemplatePage>("nowhere");
+  auto p = RegisterPagesLoader::LoadAsyncAs<TemplatePage>("nowhere");
   EXPECT_EQ(p->state(), Promise::State::Rejected);  // no tick: no load was started
   p->Catch([](engine::Value v) { return v; });
   EXPECT_EQ(ErrorText(p->result()), "Can not find path by pageName = nowhere");
-  EXPECT_EQ(RegisterPagesLoader::Load<TemplatePage>("nowhere"), nullptr);
+  EXPECT_EQ(RegisterPagesLoader::LoadAs<TemplatePage>("nowhere"), nullptr);
   EXPECT_EQ(CountLogs(LogType::Error, "Can not find path by pageName = nowhere"), 2);
-  EXPECT_EQ(CountLogs(LogType::Error, "Register Item Count = 3"), 2);
+  EXPECT_EQ(CountLogs(LogType::Error, "Register Item Count = 4"), 2);
 }
 
 TEST_F(PageLoadingTest, TemplateWithoutPageLeavesNothingBehind) {
   ShipStandardPages();
   LoadAsset("ui/register.json");
-  auto p = RegisterPagesLoader::LoadAsync<TemplatePage>("broken");
+  auto p = RegisterPagesLoader::LoadAsyncAs<UIPage>("broken");
   p->Catch([](engine::Value v) { return v; });
   ASSERT_TRUE(Settle(p));
   EXPECT_EQ(p->state(), Promise::State::Rejected);
   EXPECT_EQ(ErrorText(p->result()), "page loaded is null");
-  EXPECT_EQ(RegisterPagesLoader::Load<TemplatePage>("broken"), nullptr);
+  EXPECT_EQ(RegisterPagesLoader::LoadAs<UIPage>("broken"), nullptr);
+  EXPECT_EQ(RegisterPagesLoader::LoadAs<UIPage>("plain"), nullptr);  // a template without a UIPage
   Tick();
+  EXPECT_EQ(RootsNamed("Plain"), 0);
   EXPECT_EQ(RootsNamed("Broken"), 0);
 }
 
@@ -95,6 +98,89 @@ TEST_F(PageLoadingTest, ConfigListFromBundleRegistersPushable) {
   EXPECT_TRUE(UIPageManager::IsPushable("home"));
   EXPECT_FALSE(UIPageManager::IsPushable("shop"));
   EXPECT_TRUE(UIPageManager::IsPushable("unconfigured"));
+}
+
+class PageManagerTest : public PageBundleTest {
+ protected:
+  void SetUp() override {
+    PageBundleTest::SetUp();
+    ShipStandardPages();
+    LoadAsset("ui/register.json");
+    UIPageManager::RegisterLoader(std::make_shared<RegisterPagesLoader>());
+    UIPageManager::set_onPagePrepared([this](UIPage* p) { prepared.push_back(p->Name()); });
+  }
+  static UIPage* PageOf(const Promise::Ptr& p) {
+    const auto* ref = p->result().TryGet<engine::Ref<engine::Object>>();
+    return ref ? dynamic_cast<UIPage*>(ref->Get()) : nullptr;
+  }
+  std::vector<std::string> prepared;
+};
+
+TEST_F(PageManagerTest, TwoAsyncLoadsShareOneLoad) {
+  auto a = UIPageManager::LoadAsync("home");
+  auto b = UIPageManager::LoadAsync("home");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(UIPageManager::inFlightCount(), 1);
+  ASSERT_TRUE(Settle(a));
+  UIPage* page = PageOf(a);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Name(), "home");
+  EXPECT_EQ(UIPageManager::Get("home"), page);
+  EXPECT_EQ(UIPageManager::inFlightCount(), 0);
+  EXPECT_EQ(RootsNamed("Home"), 0);  // renamed from its clone name
+  EXPECT_EQ(prepared, std::vector<std::string>{"home"});
+  // Cached: answered without the loader.
+  auto c = UIPageManager::LoadAsync("home");
+  EXPECT_EQ(c->state(), Promise::State::Resolved);
+  EXPECT_EQ(UIPageManager::Load("home"), page);
+  EXPECT_EQ(UIPageManager::pages(), std::vector<UIPage*>{page});
+}
+
+TEST_F(PageManagerTest, SyncLoadDuringAnAsyncLoadWinsAndTheLateCopyIsDestroyed) {
+  auto a = UIPageManager::LoadAsync("shop");
+  UIPage* sync = UIPageManager::Load("shop");
+  ASSERT_NE(sync, nullptr);
+  ASSERT_TRUE(Settle(a));
+  EXPECT_EQ(PageOf(a), sync);
+  ExpectLog(engine::LogType::Warning, "Page already exists in cache. destroy duplicate loaded page :shop");
+  Tick();
+  EXPECT_EQ(RootsNamed("shop"), 1);
+  EXPECT_EQ(RootsNamed("Shop"), 0);
+  EXPECT_EQ(prepared, std::vector<std::string>{"shop"});
+}
+
+TEST_F(PageManagerTest, APageDestroyedWithItsObjectIsLoadedAgain) {
+  UIPage* first = UIPageManager::Load("home");
+  ASSERT_NE(first, nullptr);
+  engine::Destroy(first->GetSceneObject());
+  Tick();
+  EXPECT_EQ(UIPageManager::Get("home"), nullptr);
+  auto p = UIPageManager::LoadAsync("home");
+  ASSERT_TRUE(Settle(p));
+  ASSERT_NE(PageOf(p), nullptr);
+  EXPECT_EQ(UIPageManager::Get("home"), PageOf(p));
+  EXPECT_EQ(prepared.size(), 2u);
+}
+
+TEST_F(PageManagerTest, FailuresLeaveNoRecord) {
+  auto p = UIPageManager::LoadAsync("broken");
+  p->Catch([](engine::Value v) { return v; });
+  ASSERT_TRUE(Settle(p));
+  EXPECT_EQ(p->state(), Promise::State::Rejected);
+  EXPECT_EQ(ErrorText(p->result()), "page loaded is null");
+  EXPECT_EQ(UIPageManager::inFlightCount(), 0);
+  EXPECT_EQ(UIPageManager::Load("broken"), nullptr);
+  // A page placed by hand under a cached name is a duplicate.
+  UIPage* home = UIPageManager::Load("home");
+  auto* twin = engine::SceneObject::CreateUI("home", static_cast<engine::Transform*>(nullptr))->AddComponent<UIPage>();
+  EXPECT_THROW(UIPageManager::AddToCache(twin), engine::ArgumentError);
+  EXPECT_EQ(UIPageManager::Get("home"), home);
+}
+
+TEST_F(PageManagerTest, NoLoaderFailsInsideTheCall) {
+  UIPageManager::RegisterLoader(nullptr);
+  EXPECT_THROW(UIPageManager::Load("home"), engine::InvalidOperationError);
+  EXPECT_THROW(UIPageManager::LoadAsync("home"), engine::InvalidOperationError);
 }
 
 }  // namespace

@@ -11,13 +11,14 @@
 namespace {
 
 using Node = UIScenePageNode;
+using NodePtr = std::shared_ptr<Node>;
 using Mode = PageTransitiveMode;
 using Strings = std::vector<std::string>;
 
 // Stacks as text, top first: "," links through pre (same group), "|" through child
 // (the group below); "*" marks a node whose visible is false.
-Node::Ptr Build(const std::string& text) {
-  Node::Ptr top, last;
+NodePtr Build(const std::string& text) {
+  NodePtr top, last;
   char link = 0;
   size_t i = 0;
   while (i < text.size()) {
@@ -37,7 +38,7 @@ Node::Ptr Build(const std::string& text) {
   }
   return top;
 }
-std::string Text(const Node::Ptr& top) {
+std::string Text(const NodePtr& top) {
   std::string s;
   for (const Node* n = top.get(); n; n = PageStack::Next(*n).get()) {
     s += n->pageID + (n->visible ? "" : "*");
@@ -80,7 +81,7 @@ TEST_F(PageStackTest, PushRulesTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Node::Ptr top = Build(c.before);
+    NodePtr top = Build(c.before);
     auto r = PageStack::Push(top, "C", c.mode, c.pageType, c.stackIndex,
                              [&](const std::string& id) { return !c.notPushable.contains(id); });
     EXPECT_EQ(Text(top), c.after);
@@ -94,7 +95,7 @@ TEST_F(PageStackTest, PushRulesTable) {
 }
 
 TEST_F(PageStackTest, IndexZeroLeavesTheStackAsItWas) {
-  Node::Ptr top = Build("B,A");
+  NodePtr top = Build("B,A");
   try {
     PageStack::Push(top, "C", Mode::Additive, 1, 0, nullptr);
     FAIL() << "no error";
@@ -113,7 +114,7 @@ TEST_F(PageStackTest, IndexZeroLeavesTheStackAsItWas) {
 }
 
 TEST_F(PageStackTest, UnknownPageTypeUsesSingle) {
-  Node::Ptr top = Build("A");
+  NodePtr top = Build("A");
   PageStack::Push(top, "C", Mode::Auto, 7, -1, nullptr);
   EXPECT_EQ(Text(top), "C,A*");
   ExpectLog(engine::LogType::Error, "Unknow PageType:7");
@@ -135,7 +136,7 @@ TEST_F(PageStackTest, BackSteps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
-    Node::Ptr top = Build(c.before);
+    NodePtr top = Build(c.before);
     PageStackBackResult r;
     EXPECT_EQ(PageStack::Back(top, r), c.popped);
     EXPECT_EQ(Text(top), c.after);
@@ -157,14 +158,14 @@ TEST_F(PageStackTest, RemoveBelowTop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + " - " + c.id);
-    Node::Ptr top = Build(c.before);
+    NodePtr top = Build(c.before);
     EXPECT_EQ(PageStack::RemoveBelowTop(top, c.id), c.removed);
     EXPECT_EQ(Text(top), c.after);
   }
 }
 
 TEST_F(PageStackTest, IndexQueries) {
-  Node::Ptr top = Build("D,C|B,A");
+  NodePtr top = Build("D,C|B,A");
   EXPECT_EQ(PageStack::StackIndexOfPageID(top, "D"), -1);
   EXPECT_EQ(PageStack::StackIndexOfPageID(top, "A"), -4);
   EXPECT_EQ(PageStack::StackIndexOfPageID(top, "X"), 0);
@@ -192,7 +193,7 @@ TEST_F(PageStackTest, IndexQueries) {
 }
 
 TEST_F(PageStackTest, SavedStacksKeepTheSameNodes) {
-  Node::Ptr chain = Build("B,A");
+  NodePtr chain = Build("B,A");
   UISceneStateCache::ReplaceStateSave("Main", chain);
   UISceneStateCache::ReplaceStateSave("Empty", nullptr);
   EXPECT_EQ(UISceneStateCache::GetStateSave("Main"), chain);
