@@ -1,10 +1,16 @@
 #include "ui/scenes/ui_scene_types.h"
 
+#include "platform/engine/engine.h"
 #include "platform/engine/reflection/type_builder.h"
 
 void RegisterUISceneRecordTypes() {
   static bool done = [] {
     using engine::TypeBuilder;
+    engine::RegisterReset([] {
+      UIScene::onScenePageTransition = nullptr;
+      UIScene::onBeforeScenePagesRecover = nullptr;
+      UIScene::onScenePagesRecover = nullptr;
+    });
     TypeBuilder<PageTransitiveMode>("UIScene.PageTransitiveMode")
         .Enum("Single", PageTransitiveMode::Single)
         .Enum("Additive", PageTransitiveMode::Additive)
