@@ -8,6 +8,7 @@
 
 #include "bench/support/alloc_counter.h"
 #include "core/core_startup.h"
+#include "logging/ulog/ulog_system.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
 #include "ui/scenes/ui_assembly.h"
@@ -83,11 +84,14 @@ BENCHMARK(BM_VisibilityToggle1000)
 
 // A warmed page (default mode: its object is deactivated to hide) with a run-time
 // listener and a visible child assembly; one iteration shows and hides it.
+// Argument: whether the assemblies' logger writes its "OnVisibleChanged" lines
+// (on without a logging configuration; a release configuration turns it off).
 void BM_WarmedPageShowHide(benchmark::State& state) {
   engine::Engine eng{Config()};
   CoreUtilities::RegisterCoreStartupHooks();
   eng.Start();
   RegisterUIScenesTypes();
+  ULogSystem::GetLogger("UIAssembly").SetLogEnable(state.range(0) != 0);
   auto* canvas = engine::SceneObject::CreateUI("Canvas");
   canvas->AddComponent<engine::Canvas>();
   auto* page = engine::SceneObject::CreateUI("page", canvas)->AddComponent<UIPage>();
@@ -117,6 +121,6 @@ void BM_WarmedPageShowHide(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(shows);
 }
-BENCHMARK(BM_WarmedPageShowHide)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_WarmedPageShowHide)->Arg(0)->Arg(1)->ArgName("log")->Unit(benchmark::kNanosecond);
 
 }  // namespace

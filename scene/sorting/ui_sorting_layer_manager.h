@@ -3,7 +3,9 @@
 // of a canvas above it (a mask, an effect, a mesh drawn inside the UI)
 // registers an ICanvasSortingCallback under that canvas; whoever changes the
 // canvas's sorting calls SetCanvasSortingDirty, which tells every listener of
-// that canvas, in the order they registered. Main thread only.
+// that canvas, in the order they registered. A listener that is an engine
+// object (a component) is dropped once it is destroyed; any other listener
+// unregisters itself before it goes away. Main thread only.
 
 #include <vector>
 

@@ -75,4 +75,24 @@ TEST_F(SortingTest, ADestroyedCanvasLeavesNoListenersForANewOne) {
   EXPECT_EQ(log, (std::vector<std::string>{"one"}));
 }
 
+// A component listener.
+class SortingProbe : public engine::Behaviour, public ICanvasSortingCallback {
+ public:
+  void OnParentCanvasSortingChanged() override { ++calls; }
+  int calls = 0;
+};
+
+TEST_F(SortingTest, ADestroyedComponentListenerIsSkipped) {
+  auto* a = engine::SceneObject::CreateUI("A")->AddComponent<engine::Canvas>();
+  auto* probe = engine::SceneObject::Create("P")->AddComponent<SortingProbe>();
+  auto* kept = engine::SceneObject::Create("Q")->AddComponent<SortingProbe>();
+  UISortingLayerManager::RegisterCanvasSortingCallback(a, probe);
+  UISortingLayerManager::RegisterCanvasSortingCallback(a, kept);
+  UISortingLayerManager::SetCanvasSortingDirty(a);
+  engine::DestroyImmediate(probe->GetSceneObject());
+  UISortingLayerManager::SetCanvasSortingDirty(a);
+  EXPECT_EQ(kept->calls, 2);
+  EXPECT_EQ(UISortingLayerManager::GetCanvasSortingCallbacks(a), (std::vector<ICanvasSortingCallback*>{kept}));
+}
+
 }  // namespace
