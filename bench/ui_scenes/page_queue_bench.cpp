@@ -1,80 +1,120 @@
-// UI scene page stacks: 1,000 queued transitions drained through the transition
-// queue (each request masked, each work a stack update answered at once), and
-// the stack update alone.
+// UI scene transitions: a to-page transition to a cached, warmed page (and the
+// back step after it), 1,000 queued transitions drained, and the stack update
+// alone. Frames and heap allocations are reported per transition; the UI
+// scene's and pages' log lines are off, as in a release setup.
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
 #include "core/core_startup.h"
-#include "core/promise/promise.h"
+#include "logging/ulog/ulog_system.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/ui/canvas.h"
 #include "ui/scenes/page_stack.h"
-#include "ui/scenes/transition_queue.h"
+#include "ui/scenes/ui_page.h"
+#include "ui/scenes/ui_page_manager.h"
+#include "ui/scenes/ui_page_types.h"
+#include "ui/scenes/ui_scene.h"
+#include "ui/scenes/ui_scene_types.h"
+#include "ui/scenes/ui_scenes_types.h"
 
 namespace {
 
-using engine::Value;
 using Tarn::Task::Promise;
+constexpr float kDt = 1.0f / 60.0f;
 
-struct BenchEngine {
-  BenchEngine() {
-    CoreUtilities::RegisterCoreStartupHooks();
-    auto root = std::filesystem::temp_directory_path() / "tarn_ui_scenes_bench";
-    std::filesystem::create_directories(root);
-    engine::EngineConfig config;
-    config.persistent_data_path = (root / "persistent").string();
-    config.streaming_assets_path = (root / "streaming").string();
-    config.resources_path = (root / "resources").string();
-    config.temporary_cache_path = (root / "cache").string();
-    instance = std::make_unique<engine::Engine>(config);
-    instance->Start();
-  }
-  std::unique_ptr<engine::Engine> instance;
+// Pages are placed in the scene, so the loader is never asked.
+struct NoLoader : UIPageManager::PageAssetLoader {
+  Promise::Ptr LoadAsync(const std::string&) override { return Promise::Resolve(engine::Value()); }
+  UIPage* Load(const std::string&) override { return nullptr; }
 };
 
-constexpr int kTransitions = 1000;
+struct SceneBench {
+  SceneBench() {
+    engine::EngineConfig c;
+    c.user_layers = {{8, "InvisibleUI"}};
+    eng = std::make_unique<engine::Engine>(c);
+    eng->Start();
+    RegisterUIScenesTypes();
+    RegisterUIPageTypes();
+    for (const char* n : {"UIScene", "UIAssembly", "UIPage", "UIPageManager", "EventSystemManager"})
+      ULogSystem::GetLogger(n).SetLogEnable(false);
+    UIPageManager::RegisterLoader(std::make_shared<NoLoader>());
+    auto* canvas = engine::SceneObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* o = engine::SceneObject::CreateUI("Main", canvas);
+    for (const char* p : {"a", "b"}) engine::SceneObject::CreateUI(p, o)->AddComponent<UIPage>();
+    scene = o->AddComponent<UIScene>();
+    scene->defaultUIPage = "a";
+    Drain(scene->WaitInitializeEnd());
+  }
+  // Ticks until the promise settles; the frames it took.
+  int Drain(const Promise::Ptr& p) {
+    int frames = 0;
+    while (p->state() == Promise::State::Pending) {
+      eng->Tick(kDt);
+      ++frames;
+    }
+    return frames;
+  }
+  static std::shared_ptr<PageTransitiveOptions> To(const std::string& page) {
+    auto o = std::make_shared<PageTransitiveOptions>();
+    o->toPageID = page;
+    o->transitiveMode = PageTransitiveMode::Single;
+    return o;
+  }
+  std::unique_ptr<engine::Engine> eng;
+  UIScene* scene = nullptr;
+};
 
-void BM_QueuedTransitionsDrained(benchmark::State& state) {
-  BenchEngine e;
-  const std::vector<std::string> pages = {"home", "shop", "bag", "mail"};
-  int masks = 0;
-  TransitionQueue::InputMask mask{[&] { ++masks; }, [&] { --masks; }};
-  double frames = 0, allocs = 0;
+// One iteration: to the cached, warmed page "b" and back to "a" (two transitions).
+void BM_TransitionToCachedWarmedPage(benchmark::State& state) {
+  CoreUtilities::RegisterCoreStartupHooks();
+  SceneBench b;
+  auto opts = SceneBench::To("b");
+  double frames = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
-    TransitionQueue queue;
-    UIScene::PageNodePtr top;
+    bench::AllocationScope scope;
+    frames += b.Drain(b.scene->ToPagePromise(opts));
+    frames += b.Drain(b.scene->BackPromise());
+    allocs += scope.Count();
+  }
+  const double n = static_cast<double>(state.iterations()) * 2;
+  state.counters["frames_per_transition"] = frames / n;
+  state.counters["allocs_per_transition"] = static_cast<double>(allocs) / n;
+}
+BENCHMARK(BM_TransitionToCachedWarmedPage);
+
+constexpr int kQueued = 1000;
+
+// 1,000 transitions requested at once (alternating pages), drained frame by frame.
+void BM_QueuedTransitionsDrained(benchmark::State& state) {
+  CoreUtilities::RegisterCoreStartupHooks();
+  SceneBench b;
+  std::vector<std::shared_ptr<PageTransitiveOptions>> opts = {SceneBench::To("b"), SceneBench::To("a")};
+  double frames = 0;
+  uint64_t allocs = 0;
+  for (auto _ : state) {
     bench::AllocationScope scope;
     Promise::Ptr last;
-    for (int i = 0; i < kTransitions; ++i) {
-      const std::string& page = pages[static_cast<size_t>(i) % pages.size()];
-      last = queue.Request(
-          [&top, &page] {
-            PageStack::Push(top, page, PageTransitiveMode::Single, 0, -1, nullptr);
-            return Promise::Resolve(Value(page));
-          },
-          &mask);
-    }
-    int n = 0;
-    while (queue.busy() || masks > 0) {
-      e.instance->Tick(1.0f / 60);
-      ++n;
-    }
-    allocs += static_cast<double>(scope.Count());
-    frames += n;
-    benchmark::DoNotOptimize(last);
+    for (int i = 0; i < kQueued; ++i) last = b.scene->ToPagePromise(opts[static_cast<size_t>(i) % 2]);
+    frames += b.Drain(last);
+    allocs += scope.Count();
   }
-  state.counters["frames"] = frames / static_cast<double>(state.iterations());
-  state.counters["allocs_per_transition"] = allocs / static_cast<double>(state.iterations()) / kTransitions;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["frames"] = frames / n;
+  state.counters["allocs_per_transition"] = static_cast<double>(allocs) / n / kQueued;
 }
-BENCHMARK(BM_QueuedTransitionsDrained)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueuedTransitionsDrained)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StackPushAndBack(benchmark::State& state) {
-  UIScene::PageNodePtr top = std::make_shared<UIScenePageNode>("home");
+  auto top = std::make_shared<UIScene::PageNode>("home");
   PageStackBackResult back;
   bench::AllocationScope scope;
   for (auto _ : state) {

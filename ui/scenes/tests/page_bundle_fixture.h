@@ -15,6 +15,9 @@
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/testing/engine_fixture.h"
 #include "tools/packer/packer.h"
+#include "ui/scenes/register_pages_loader.h"
+#include "ui/scenes/ui_page.h"
+#include "ui/scenes/ui_page_manager.h"
 #include "ui/scenes/ui_page_types.h"
 #include "ui/scenes/ui_scenes_types.h"
 
@@ -100,6 +103,20 @@ class PageBundleTest : public engine::testing::EngineFixture {
                {"Broken.json.guid", "g-broken"},
                {"register.json", Register({"g-home", "g-shop", "g-plain", "g-broken"})},
                {"configs.json", Configs({{"shop", false}})}});
+  }
+  // The usual set shipped, its register loaded and the bundle page loader installed.
+  void ShipAndRegisterPages() {
+    ShipStandardPages();
+    LoadAsset("ui/register.json");
+    UIPageManager::RegisterLoader(std::make_shared<RegisterPagesLoader>());
+  }
+  static UIPage* PageOf(const Promise::Ptr& p) {
+    const auto* ref = p->result().TryGet<engine::Ref<engine::Object>>();
+    return ref ? dynamic_cast<UIPage*>(ref->Get()) : nullptr;
+  }
+  static std::string ErrorText(const engine::Value& v) {
+    auto e = v.AsHost<engine::ErrorObject>();
+    return e ? e->Message() : v.ToString();
   }
   engine::Object* LoadAsset(const std::string& path) {
     return Tarn::XAssets::XAssets::Load(path, nullptr).Get();

@@ -13,16 +13,6 @@ namespace {
 using UDesign::Scene::UIPageRegister;
 using engine::LogType;
 
-std::string ErrorText(const engine::Value& v) {
-  auto e = v.AsHost<engine::ErrorObject>();
-  if (!e) return v.ToString();
-  try {
-    std::rethrow_exception(e->Error());
-  } catch (const std::exception& x) {
-    return x.what();
-  }
-}
-
 class PageLoadingTest : public PageBundleTest {};
 
 TEST_F(PageLoadingTest, RegisterFromBundleMapsPagesAndLoaderInstantiatesThem) {
@@ -104,14 +94,8 @@ class PageManagerTest : public PageBundleTest {
  protected:
   void SetUp() override {
     PageBundleTest::SetUp();
-    ShipStandardPages();
-    LoadAsset("ui/register.json");
-    UIPageManager::RegisterLoader(std::make_shared<RegisterPagesLoader>());
+    ShipAndRegisterPages();
     UIPageManager::set_onPagePrepared([this](UIPage* p) { prepared.push_back(p->Name()); });
-  }
-  static UIPage* PageOf(const Promise::Ptr& p) {
-    const auto* ref = p->result().TryGet<engine::Ref<engine::Object>>();
-    return ref ? dynamic_cast<UIPage*>(ref->Get()) : nullptr;
   }
   std::vector<std::string> prepared;
 };

@@ -19,18 +19,11 @@ namespace {
 using Strings = std::vector<std::string>;
 using Mode = PageTransitiveMode;
 
-std::string ErrorText(const engine::Value& v) {
-  auto e = v.AsHost<engine::ErrorObject>();
-  return e ? e->Message() : v.ToString();
-}
-
 class UISceneTest : public PageBundleTest {
  protected:
   void SetUp() override {
     PageBundleTest::SetUp();
-    ShipStandardPages();
-    LoadAsset("ui/register.json");
-    UIPageManager::RegisterLoader(std::make_shared<RegisterPagesLoader>());
+    ShipAndRegisterPages();
     canvas_ = engine::SceneObject::CreateUI("Canvas", static_cast<engine::Transform*>(nullptr));
     canvas_->AddComponent<engine::Canvas>();
   }
@@ -52,10 +45,6 @@ class UISceneTest : public PageBundleTest {
     o->transitiveMode = mode;
     o->stackIndex = index;
     return o;
-  }
-  static UIPage* PageOf(const Promise::Ptr& p) {
-    const auto* ref = p->result().TryGet<engine::Ref<engine::Object>>();
-    return ref ? dynamic_cast<UIPage*>(ref->Get()) : nullptr;
   }
   static std::string Stack(UIScene* s) {
     std::string t;
