@@ -106,6 +106,11 @@ class UIScene : public engine::Behaviour {
   Promise::Ptr EnsurePageAsync(const std::string& pageID);
   void AttachToCurrentScene(UIPage* page);
   int CalculateSiblingIndexWithPageID(const std::string& pageID);
+  int CalculateSiblingIndexWithStackIndex(int stackIndex);
+  // The page ID at a stack index, or "" (empty stack, no entry); 0 on a non-empty stack throws.
+  std::string FindPageIDByStackIndex(int stackIndex) const;
+  // The visible page a page shown at `stackIndex` goes beneath, or null; 0 throws.
+  UIPage* FindVisiblePageCeilToStackIndex(int stackIndex);
   // Starts the initialisation once: caches the placed pages and queues the warm-up, the
   // restore of a saved stack or the default page. A failure fails it like a transition.
   void InitializeIfNot();

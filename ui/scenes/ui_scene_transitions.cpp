@@ -108,6 +108,21 @@ int UIScene::CalculateSiblingIndexWithPageID(const std::string& pageID) {
   return p ? p->GetTransform()->GetSiblingIndex() : -1;
 }
 
+int UIScene::CalculateSiblingIndexWithStackIndex(int stackIndex) {
+  auto id = PageStack::FindPageIDByStackIndex(_pageStack, stackIndex);
+  return id ? CalculateSiblingIndexWithPageID(*id) : -1;
+}
+
+std::string UIScene::FindPageIDByStackIndex(int stackIndex) const {
+  return PageStack::FindPageIDByStackIndex(_pageStack, stackIndex).value_or(std::string());
+}
+
+UIPage* UIScene::FindVisiblePageCeilToStackIndex(int stackIndex) {
+  auto id = PageStack::FindVisiblePageCeilToStackIndex(_pageStack, stackIndex,
+                                                       [this](const std::string& p) { return IsPageVisible(p); });
+  return id ? GetPage(*id) : nullptr;
+}
+
 // ---- to a page ----
 
 Promise::Ptr UIScene::ToPagePromise(std::shared_ptr<PageTransitiveOptions> options) {
@@ -153,10 +168,8 @@ Value UIScene::ShowLoaded(const std::shared_ptr<PageTransitiveOptions>& options,
   if (r.hasLostFocusPage)
     if (UIPage* p = GetPage(r.shouldLostFocusPageID); p && p->isFocused()) p->LostFocus(nullptr);
   if (r.showAtStackIndex != -1 && r.showAtStackIndex != 0) {
-    auto ceil = PageStack::FindVisiblePageCeilToStackIndex(_pageStack, r.showAtStackIndex,
-                                                          [this](const std::string& id) { return IsPageVisible(id); });
-    if (ceil) {
-      int ceilIndex = CalculateSiblingIndexWithPageID(*ceil);
+    if (UIPage* ceil = FindVisiblePageCeilToStackIndex(r.showAtStackIndex)) {
+      int ceilIndex = ceil->GetTransform()->GetSiblingIndex();
       display->siblingIndex = page->GetTransform()->GetSiblingIndex() < ceilIndex ? ceilIndex - 1 : ceilIndex;
     } else {
       engine::Debug::LogErrorFormat("Can not find visible page at stackIndex :{0}", r.showAtStackIndex);

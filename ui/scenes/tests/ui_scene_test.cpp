@@ -150,6 +150,11 @@ TEST_F(UISceneTest, QueuedCallsRunInOrderAndAFailedLoadDoesNotBlock) {
   EXPECT_EQ(done, (Strings{"nowhere failed: Can not find path by pageName = nowhere", "shop 1", "home 0"}));
   EXPECT_EQ(Stack(scene), "home,shop*,home");
   EXPECT_FALSE(scene->inPageTransaction());
+  EXPECT_EQ(scene->StackIndexOfPageID("home"), -1);
+  EXPECT_EQ(scene->FindPageIDByStackIndex(1), "home");
+  EXPECT_EQ(scene->FindPageIDByStackIndex(-2), "shop");
+  EXPECT_EQ(scene->FindVisiblePageCeilToStackIndex(-3), scene->GetPage("home"));  // shop is hidden
+  EXPECT_EQ(scene->CalculateSiblingIndexWithStackIndex(9), -1);
 }
 
 TEST_F(UISceneTest, DestroyedSceneRejectsQueuedTransitionsAndReturnsTheirCounts) {
