@@ -33,7 +33,6 @@ UIScene* Alive(const engine::Ref<UIScene>& self) {
   if (!s) ThrowDestroyed();
   return s;
 }
-Value IdOrNull(const UIScene::PageNodePtr& n) { return n ? Value(n->pageID) : Value(); }
 UIDisplayOptionsPtr ShowOptions(bool withoutFocus) {
   auto o = std::make_shared<UIDisplayOptions>();
   o->withoutFocus = withoutFocus;
