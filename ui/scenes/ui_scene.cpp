@@ -5,9 +5,11 @@
 #include "platform/engine/objects/transform.h"
 #include "ui/scenes/ui_page.h"
 #include "ui/scenes/ui_scene_manager.h"
+#include "ui/scenes/transition_queue.h"
 
 using Tarn::Task::Promise;
 
+UIScene::UIScene() = default;
 UIScene::~UIScene() = default;
 
 int UIScene::StackIndexOfPageID(const std::string& pageID) const {
@@ -34,11 +36,6 @@ UIPage* UIScene::GetPage(const std::string& pageID) {
 bool UIScene::IsPageVisible(const std::string& pageID) {
   UIPage* page = GetPage(pageID);
   return page && page->visible();
-}
-
-Promise::Ptr UIScene::RemovePagePromise(const std::string& pageID) {
-  // The transition queue comes with the page-stack transitions.
-  return Promise::Reject(engine::Value("Remove Page " + pageID + ": page transitions are not available"));
 }
 
 engine::Canvas* UIScene::canvas() {
@@ -68,4 +65,8 @@ UIScene* UIScene::rootScene() {
 void UIScene::Awake() { UISceneManager::RegisterScene(this); }
 void UIScene::OnEnable() { UISceneManager::Enable(this); }
 void UIScene::OnDisable() { UISceneManager::Disable(this); }
-void UIScene::OnDestroy() { UISceneManager::UnregisterScene(this); }
+void UIScene::OnDestroy() {
+  ClearTransitions();
+  UISceneManager::UnregisterScene(this);
+  if (saveStateWhenDestroy) SaveSceneState();
+}

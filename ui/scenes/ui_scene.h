@@ -10,14 +10,19 @@
 // The transitions, the transition queue, the initialisation and the saved
 // stacks build on these.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/promise/promise.h"
 #include "platform/engine/objects/component.h"
 #include "platform/engine/ui/canvas.h"
 
 class UIPage;
+class PageTransitiveOptions;
+class PageTransitionEventArgs;
+class TransitionQueue;
 
 class UIScene : public engine::Behaviour {
  public:
@@ -39,7 +44,7 @@ class UIScene : public engine::Behaviour {
   };
   using PageNodePtr = std::shared_ptr<PageNode>;
 
-  UIScene() = default;
+  UIScene();
   ~UIScene() override;
 
   // Stored fields.
@@ -87,6 +92,47 @@ class UIScene : public engine::Behaviour {
 
   static const engine::TypeInfo& RegisterType();
 
+  // ---- transitions, initialisation and saved stacks (ui_scene_transitions.cpp) ----
+  using Promise = Tarn::Task::Promise;
+  using PageTransitionHook = std::function<void(const std::shared_ptr<const PageTransitionEventArgs>&)>;
+  // Queued one at a time; each request holds one input-mask count until its promise settles.
+  Promise::Ptr ToPagePromise(std::shared_ptr<PageTransitiveOptions> options);
+  Promise::Ptr BackPromise();
+  Promise::Ptr BackUntilPromise(const std::string& pageName);
+  bool inPageTransaction() const;
+  int transactionCountInQueue() const;
+  UIPage* currentPage();
+  UIPage* EnsurePage(const std::string& pageID);
+  Promise::Ptr EnsurePageAsync(const std::string& pageID);
+  void AttachToCurrentScene(UIPage* page);
+  int CalculateSiblingIndexWithPageID(const std::string& pageID);
+  int CalculateSiblingIndexWithStackIndex(int stackIndex);
+  // The page ID at a stack index, or "" (empty stack, no entry); 0 on a non-empty stack throws.
+  std::string FindPageIDByStackIndex(int stackIndex) const;
+  // The visible page a page shown at `stackIndex` goes beneath, or null; 0 throws.
+  UIPage* FindVisiblePageCeilToStackIndex(int stackIndex);
+  // Starts the initialisation once: caches the placed pages and queues the warm-up, the
+  // restore of a saved stack or the default page. A failure fails it like a transition.
+  void InitializeIfNot();
+  // Resolved with null once the initialisation has finished; rejected when it failed.
+  Promise::Ptr WaitInitializeEnd();
+  bool IsInitlized() const { return _isInitializeCompleted; }
+  Promise::Ptr RecoverPages();
+  Promise::Ptr RecoverPageStack();
+  Promise::Ptr RestoreToStateAsync(PageNodePtr state);
+  void SaveSceneState();
+  static void ReplaceStateSave(const std::string& sceneName, PageNodePtr state);
+  static bool HasStateSave(const std::string& sceneName);
+  static PageNodePtr GetStateSave(const std::string& sceneName);
+  static PageNodePtr RemoveStateSave(const std::string& sceneName);
+  static void ClearStateSave();
+  void Start() override;
+
+  PageTransitionHook onPageTransition;
+  static inline PageTransitionHook onScenePageTransition;
+  static inline std::function<void(const std::string&)> onBeforeScenePagesRecover;
+  static inline std::function<void(UIScene*)> onScenePagesRecover;
+
  protected:
   bool _disableTouchInTrans = true;
   engine::Ref<engine::SceneObject> _pagesNode;
@@ -95,4 +141,25 @@ class UIScene : public engine::Behaviour {
 
  private:
   friend struct UIScenesRegistration;
+  TransitionQueue& queue();
+  Promise::Ptr Request(std::function<Promise::Ptr()> work);
+  Promise::Ptr ToPageWork(const std::shared_ptr<PageTransitiveOptions>& options);
+  engine::Value ShowLoaded(const std::shared_ptr<PageTransitiveOptions>& options, const std::string& from, bool hasFrom);
+  Promise::Ptr BackWork();
+  Promise::Ptr BackUntilWork(const std::string& pageName);
+  Promise::Ptr RemoveWork(const std::string& pageID);
+  Promise::Ptr InitializeWork();
+  Promise::Ptr ShowOne(const std::string& pageID, bool withoutFocus);
+  void Fire(const engine::Value& from, const engine::Value& to, std::shared_ptr<PageTransitiveOptions> options, bool back,
+            bool after);
+  void EndInitialize(bool ok, const engine::Value& error);
+  void ClearTransitions();
+
+  std::unique_ptr<TransitionQueue> _queue;
+  bool _isInitializeCalled = false;
+  bool _isInitializeCompleted = false;
+  bool _isInitializeFailed = false;
+  engine::Value _initializeError;
+  std::vector<std::function<void()>> _initlizedCompleteCallbacks;
+  std::vector<Promise::PromiseResolver> _initializeWaiters;
 };

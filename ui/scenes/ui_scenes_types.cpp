@@ -1,5 +1,8 @@
 #include "ui/scenes/ui_scenes_types.h"
 
+#include "ui/scenes/transition_queue.h"
+#include "ui/scenes/ui_scene_types.h"
+
 #include <memory>
 #include <vector>
 
@@ -216,6 +219,34 @@ const engine::TypeInfo& UIScene::RegisterType() {
         .Serialized("saveStateWhenDestroy", &UIScene::saveStateWhenDestroy)
         .Serialized("_disableTouchInTrans", &UIScene::_disableTouchInTrans)
         .Serialized("_pagesNode", &UIScene::_pagesNode)
+        .Method("ToPagePromise", &UIScene::ToPagePromise, {"options"})
+        .Method("BackPromise", &UIScene::BackPromise)
+        .Method("BackUntilPromise", &UIScene::BackUntilPromise, {"pageName"})
+        .Method("RemovePagePromise", &UIScene::RemovePagePromise, {"pageID"})
+        .Method("GetPage", &UIScene::GetPage, {"pageID"})
+        .Method("IsPageVisible", &UIScene::IsPageVisible, {"pageID"})
+        .Method("StackIndexOfPageID", &UIScene::StackIndexOfPageID, {"pageID"})
+        .Method("IsPageInStack", &UIScene::IsPageInStack, {"pageID"})
+        .Method("EnsurePage", &UIScene::EnsurePage, {"pageID"})
+        .Method("CalculateSiblingIndexWithPageID", &UIScene::CalculateSiblingIndexWithPageID, {"pageID"})
+        .Method("CalculateSiblingIndexWithStackIndex", &UIScene::CalculateSiblingIndexWithStackIndex, {"stackIndex"})
+        .Method("FindPageIDByStackIndex", &UIScene::FindPageIDByStackIndex, {"stackIndex"})
+        .Method("FindVisiblePageCeilToStackIndex", &UIScene::FindVisiblePageCeilToStackIndex, {"stackIndex"})
+        .Method("WaitInitializeEnd", &UIScene::WaitInitializeEnd)
+        .Method("InitializeIfNot", &UIScene::InitializeIfNot)
+        .Method("RecoverPages", &UIScene::RecoverPages)
+        .Method("SaveSceneState", &UIScene::SaveSceneState)
+        .ReadOnly("currentPage", &UIScene::currentPage)
+        .ReadOnly("stackNode", [](const UIScene& s) { return s.stackNode(); })
+        .ReadOnly("hasPrePage", &UIScene::hasPrePage)
+        .ReadOnly("inPageTransaction", &UIScene::inPageTransaction)
+        .ReadOnly("transactionCountInQueue", &UIScene::transactionCountInQueue)
+        .ReadOnly("IsInitlized", &UIScene::IsInitlized)
+        .StaticMethod("ReplaceStateSave", &UIScene::ReplaceStateSave, {"sceneName", "state"})
+        .StaticMethod("HasStateSave", &UIScene::HasStateSave, {"sceneName"})
+        .StaticMethod("GetStateSave", &UIScene::GetStateSave, {"sceneName"})
+        .StaticMethod("RemoveStateSave", &UIScene::RemoveStateSave, {"sceneName"})
+        .StaticMethod("ClearStateSave", &UIScene::ClearStateSave)
         .Done();
   }();
   return t;

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/ui/canvas.h"
+#include "ui/scenes/event_system_manager.h"
+#include "ui/scenes/page_stack.h"
+#include "ui/scenes/register_pages_loader.h"
+#include "ui/scenes/tests/page_bundle_fixture.h"
+#include "ui/scenes/transition_queue.h"
+#include "ui/scenes/ui_page.h"
+#include "ui/scenes/ui_page_manager.h"
+#include "ui/scenes/ui_page_register.h"
+#include "ui/scenes/ui_scene.h"
+#include "ui/scenes/ui_scene_types.h"
+
+namespace ui_scenes_test {
+namespace {
+
+using Strings = std::vector<std::string>;
+using Mode = PageTransitiveMode;
+
+class UISceneTest : public PageBundleTest {
+ protected:
+  void SetUp() override {
+    PageBundleTest::SetUp();
+    ShipAndRegisterPages();
+    canvas_ = engine::SceneObject::CreateUI("Canvas", static_cast<engine::Transform*>(nullptr));
+    canvas_->AddComponent<engine::Canvas>();
+  }
+  UIScene* MakeScene(const std::string& name, const std::string& defaultPage, bool save = false) {
+    auto* o = engine::SceneObject::CreateUI(name, canvas_->GetTransform());
+    auto* s = o->AddComponent<UIScene>();
+    s->defaultUIPage = defaultPage;
+    s->saveStateWhenDestroy = save;
+    s->onPageTransition = [this](const std::shared_ptr<const PageTransitionEventArgs>& e) {
+      events.push_back(std::string(e->transactionType == PageTransactionType::To ? "To/" : "Back/") +
+                       (e->moment == PageTransactionMoment::Before ? "Before " : "After ") + e->fromPage.ToString() +
+                       ">" + e->toPage.ToString());
+    };
+    return s;
+  }
+  static std::shared_ptr<PageTransitiveOptions> To(const std::string& page, Mode mode = Mode::Auto, int index = -1) {
+    auto o = std::make_shared<PageTransitiveOptions>();
+    o->toPageID = page;
+    o->transitiveMode = mode;
+    o->stackIndex = index;
+    return o;
+  }
+  static std::string Stack(UIScene* s) {
+    std::string t;
+    for (const UIScene::PageNode* n = s->stackNode().get(); n; n = n->Next())
+      t += n->pageID + (n->visible ? "" : "*") + (n->pre ? "," : n->child ? "|" : "");
+    return t;
+  }
+  engine::SceneObject* canvas_ = nullptr;
+  Strings events;
+};
+
+TEST_F(UISceneTest, DefaultPageThenSingleAndBackWithTheFourEvents) {
+  UIScene* scene = MakeScene("Main", "home");
+  auto init = scene->WaitInitializeEnd();
+  ASSERT_TRUE(Settle(init));
+  EXPECT_EQ(init->state(), Promise::State::Resolved);
+  EXPECT_TRUE(scene->IsInitlized());
+  EXPECT_EQ(events, (Strings{"To/Before >home", "To/After >home"}));
+  EXPECT_EQ(scene->WaitInitializeEnd()->state(), Promise::State::Resolved);  // at once now
+  events.clear();
+
+  auto to = scene->ToPagePromise(To("shop", Mode::Single));
+  EXPECT_EQ(EventSystemManager::maskCount(), 1);
+  ASSERT_TRUE(Settle(to));
+  UIPage* shop = PageOf(to);
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(Stack(scene), "shop,home*");
+  UIPage* home = scene->GetPage("home");
+  EXPECT_FALSE(home->visible());
+  EXPECT_TRUE(shop->visible());
+  EXPECT_TRUE(shop->isFocused());
+  EXPECT_EQ(shop->scene(), scene);
+
+  auto back = scene->BackPromise();
+  ASSERT_TRUE(Settle(back));
+  EXPECT_EQ(PageOf(back), home);
+  EXPECT_EQ(Stack(scene), "home");
+  EXPECT_TRUE(home->visible());
+  EXPECT_TRUE(home->isFocused());
+  EXPECT_FALSE(shop->visible());
+  EXPECT_EQ(events, (Strings{"To/Before home>shop", "To/After home>shop", "Back/Before shop>home",
+                             "Back/After shop>home"}));
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+
+  // To the current top page: nothing happens, the count comes back.
+  events.clear();
+  auto same = scene->ToPagePromise(To("home"));
+  ASSERT_TRUE(Settle(same));
+  EXPECT_EQ(PageOf(same), home);
+  EXPECT_TRUE(events.empty());
+  ExpectLog(engine::LogType::Warning, "To same page home,ignore.");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+TEST_F(UISceneTest, StackCasesThroughTransitions) {
+  LoadAsset("ui/configs.json");  // shop is not pushable
+  UIScene* scene = MakeScene("Main", "shop");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  struct Step {
+    std::shared_ptr<PageTransitiveOptions> request;  // null: a back step
+    std::string stack;
+  };
+  const std::vector<Step> steps = {
+      {To("home", Mode::Single), "home"},             // a non-pushable only page drops out
+      {To("plain", Mode::Group), "home"},              // no UIPage: the load fails, the stack stays
+      {To("shop", Mode::Additive, -1), "shop,home"},  // over home, which loses the focus
+      {nullptr, "home"},
+      {To("shop", Mode::Group), "shop|home"},
+      {To("home", Mode::Additive, -2), "shop,home|home"},  // into a group holding only its top page
+      {nullptr, "home|home"},
+      {nullptr, "home"},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto p = steps[i].request ? scene->ToPagePromise(steps[i].request) : scene->BackPromise();
+    p->Catch([](engine::Value v) { return v; });
+    ASSERT_TRUE(Settle(p));
+    EXPECT_EQ(Stack(scene), steps[i].stack);
+  }
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+TEST_F(UISceneTest, QueuedCallsRunInOrderAndAFailedLoadDoesNotBlock) {
+  UIScene* scene = MakeScene("Main", "home");
+  Strings done;
+  auto watch = [&](const Promise::Ptr& p, const std::string& name) {
+    p->Then(
+        [&, name](engine::Value) {
+          done.push_back(name + " " + std::to_string(EventSystemManager::maskCount()));
+          return engine::Value();
+        },
+        [&, name](engine::Value e) {
+          done.push_back(name + " failed: " + ErrorText(e));
+          return engine::Value();
+        });
+  };
+  watch(scene->ToPagePromise(To("nowhere")), "nowhere");
+  watch(scene->ToPagePromise(To("shop", Mode::Additive)), "shop");
+  watch(scene->ToPagePromise(To("home", Mode::Single)), "home");
+  EXPECT_EQ(EventSystemManager::maskCount(), 3);
+  EXPECT_EQ(scene->transactionCountInQueue(), 4);  // the initialisation runs first
+  ASSERT_TRUE(TickUntil([&] { return done.size() == 3; }, 600));
+  EXPECT_EQ(done, (Strings{"nowhere failed: Can not find path by pageName = nowhere", "shop 1", "home 0"}));
+  EXPECT_EQ(Stack(scene), "home,shop*,home");
+  EXPECT_FALSE(scene->inPageTransaction());
+  EXPECT_EQ(scene->StackIndexOfPageID("home"), -1);
+  EXPECT_EQ(scene->FindPageIDByStackIndex(1), "home");
+  EXPECT_EQ(scene->FindPageIDByStackIndex(-2), "shop");
+  EXPECT_EQ(scene->FindVisiblePageCeilToStackIndex(-3), scene->GetPage("home"));  // shop is hidden
+  EXPECT_EQ(scene->CalculateSiblingIndexWithStackIndex(9), -1);
+}
+
+TEST_F(UISceneTest, DestroyedSceneRejectsQueuedTransitionsAndReturnsTheirCounts) {
+  UIScene* scene = MakeScene("Main", "home");
+  Strings failed;
+  for (const char* page : {"shop", "home"})
+    scene->ToPagePromise(To(page))->Catch([&](engine::Value e) {
+      failed.push_back(ErrorText(e));
+      return engine::Value();
+    });
+  EXPECT_EQ(EventSystemManager::maskCount(), 2);
+  engine::Destroy(scene->GetSceneObject());
+  Tick(3);
+  EXPECT_EQ(failed, Strings(2, TransitionQueue::SceneDestroyedMessage));
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+TEST_F(UISceneTest, EmptyDefaultPageFailsTheInitialisationAndTheQueueMovesOn) {
+  UIScene* scene = MakeScene("Main", "");
+  auto wait = scene->WaitInitializeEnd();
+  wait->Catch([](engine::Value v) { return v; });
+  auto to = scene->ToPagePromise(To("home"));
+  ASSERT_TRUE(Settle(to));
+  EXPECT_EQ(wait->state(), Promise::State::Rejected);
+  EXPECT_FALSE(scene->IsInitlized());
+  EXPECT_EQ(to->state(), Promise::State::Resolved);
+  EXPECT_EQ(Stack(scene), "home");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+  ExpectLog(engine::LogType::Error, "Can not find path by pageName = ");
+}
+
+TEST_F(UISceneTest, SavedStackIsRestoredByTheNextSceneOfTheName) {
+  UIScene* scene = MakeScene("Main", "home", true);
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", Mode::Additive))));
+  UIScene::PageNodePtr saved = scene->stackNode();
+  engine::Destroy(scene->GetSceneObject());
+  Tick();
+  ASSERT_TRUE(UIScene::HasStateSave("Main"));
+  EXPECT_EQ(UIScene::GetStateSave("Main"), saved);
+
+  std::string before;
+  UIScene* recovered = nullptr;
+  UIScene::onBeforeScenePagesRecover = [&](const std::string& id) { before = id; };
+  UIScene::onScenePagesRecover = [&](UIScene* s) { recovered = s; };
+  events.clear();
+  UIScene* again = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(again->WaitInitializeEnd()));
+  EXPECT_EQ(before, "shop");
+  EXPECT_EQ(recovered, again);
+  EXPECT_EQ(again->stackNode(), saved);
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(UIScene::HasStateSave("Main"));
+  UIPage* home = again->GetPage("home");
+  UIPage* shop = again->GetPage("shop");
+  ASSERT_TRUE(home && shop);
+  EXPECT_TRUE(home->visible());
+  EXPECT_FALSE(home->isFocused());
+  EXPECT_TRUE(shop->isFocused());
+}
+
+TEST_F(UISceneTest, RecoverPagesNeedsAnActiveScene) {
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  scene->GetSceneObject()->SetActive(false);
+  auto p = scene->RecoverPages();
+  p->Catch([](engine::Value v) { return v; });
+  EXPECT_EQ(p->state(), Promise::State::Rejected);
+  EXPECT_EQ(ErrorText(p->result()), "UIScene is not active");
+  ExpectLog(engine::LogType::Warning, "UIScene is not active");
+}
+
+}  // namespace
+}  // namespace ui_scenes_test
