@@ -10,6 +10,7 @@
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/layers.h"
+#include "platform/engine/ui/layout.h"
 
 namespace engine {
 
@@ -128,6 +129,7 @@ void Canvas::ForceUpdateCanvases() {
     SizeRootCanvas(*c);
   }
   willRenderCanvases().Invoke();
+  ui_detail::RebuildLayouts();
   ui_detail::RebuildDirtyGraphics();
 }
 

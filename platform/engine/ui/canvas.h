@@ -10,8 +10,8 @@
 // The canvas pass runs in the frame's canvas phase (and on
 // ForceUpdateCanvases): it sizes the rect of every root screen-space canvas
 // from the screen and its scale factor (from the CanvasScaler on the same
-// object, when enabled), then runs willRenderCanvases (where layouts hook
-// in), then rebuilds the graphics marked dirty.
+// object, when enabled), then runs willRenderCanvases, then rebuilds the
+// layouts marked dirty, then the graphics marked dirty.
 //
 // CanvasGroup: alpha, interactable, blocks-raycasts and ignore-parent-groups
 // for everything below; a change sends OnCanvasGroupChanged down its subtree.

@@ -8,6 +8,7 @@
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/canvas_renderer.h"
+#include "platform/engine/ui/layout.h"
 
 namespace engine {
 
@@ -103,6 +104,7 @@ void Graphic::SetMaterialDirty() {
 void Graphic::SetLayoutDirty() {
   layout_dirty_ = true;
   Queue();
+  if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 void Graphic::SetAllDirty() {
   SetVerticesDirty();

@@ -12,6 +12,7 @@
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/layers.h"
+#include "platform/engine/ui/layout.h"
 #include "platform/engine/ui/text.h"
 #include "platform/engine/ui/text_generator.h"
 #include "platform/engine/ui/ui_event.h"
@@ -52,6 +53,12 @@ void RegisterUITypes() {
   UICharInfo::RegisterType();
   UILineInfo::RegisterType();
   TextGenerationSettings::RegisterType();
+  LayoutElement::RegisterType();
+  HorizontalLayoutGroup::RegisterType();
+  VerticalLayoutGroup::RegisterType();
+  GridLayoutGroup::RegisterType();
+  ContentSizeFitter::RegisterType();
+  LayoutUtility::RegisterType();
 }
 
 }  // namespace engine
