@@ -11,6 +11,7 @@
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/layers.h"
 #include "platform/engine/ui/layout.h"
+#include "platform/engine/ui/mask.h"
 
 namespace engine {
 
@@ -130,6 +131,7 @@ void Canvas::ForceUpdateCanvases() {
   }
   willRenderCanvases().Invoke();
   ui_detail::RebuildLayouts();
+  ui_detail::PerformClipping();
   ui_detail::RebuildDirtyGraphics();
 }
 

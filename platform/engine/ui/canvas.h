@@ -28,6 +28,9 @@
 
 namespace engine {
 
+class PointerEventData;
+struct RaycastResult;
+
 enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
 // Vertex channels a canvas passes to its shaders beyond the usual ones (flags).
@@ -177,6 +180,8 @@ class BaseRaycaster : public UIBehaviour {
   virtual Camera* eventCamera() const { return nullptr; }
   virtual int sortOrderPriority() const;
   virtual int renderOrderPriority() const;
+  // Appends the hits under the pointer's position, front first.
+  virtual void Raycast(PointerEventData& data, std::vector<RaycastResult>& results);
   // Enabled raycasters on active objects, in the order they were enabled.
   static std::vector<BaseRaycaster*> AllEnabled();
 
@@ -203,6 +208,14 @@ class GraphicRaycaster : public BaseRaycaster {
   // The canvas on this object (or the nearest above).
   Canvas* canvas() const;
   Camera* eventCamera() const override;
+  // Overlay canvases: the canvas's sorting order (they sort before camera canvases).
+  int sortOrderPriority() const override;
+  int renderOrderPriority() const override;
+  // The active, raycast-target, unculled graphics of its canvas whose rect
+  // (less its raycast padding) holds the point, inside every enabled rect mask
+  // above and passing the raycast filters up to a canvas group that ignores
+  // its parents (a group with blocksRaycasts off refuses), front first.
+  void Raycast(PointerEventData& data, std::vector<RaycastResult>& results) override;
 
   static const TypeInfo& RegisterType();
 

@@ -187,6 +187,8 @@ void Graphic::OnCanvasHierarchyChanged() {
 void Graphic::OnRectTransformDimensionsChange() { SetVerticesDirty(); }
 
 namespace ui_detail {
+const std::vector<Ref<Graphic>>& EnabledGraphics() { return State().enabled; }
+
 void RebuildDirtyGraphics() {
   GraphicState& s = State();
   // Graphics dirtied during the pass queue for the next one.

@@ -216,6 +216,8 @@ class RawImage : public MaskableGraphic {
 namespace ui_detail {
 // The graphics pass of the canvas pass: rebuilds enabled dirty graphics under an enabled canvas.
 void RebuildDirtyGraphics();
+// Enabled graphics, in the order they were enabled (entries may read null).
+const std::vector<Ref<Graphic>>& EnabledGraphics();
 }  // namespace ui_detail
 
 }  // namespace engine
