@@ -13,6 +13,10 @@
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/layers.h"
 #include "platform/engine/ui/layout.h"
+#include "platform/engine/ui/event_trigger.h"
+#include "platform/engine/ui/mask.h"
+#include "platform/engine/ui/raycast.h"
+#include "platform/engine/ui/scroll_rect.h"
 #include "platform/engine/ui/text.h"
 #include "platform/engine/ui/text_generator.h"
 #include "platform/engine/ui/ui_event.h"
@@ -59,6 +63,13 @@ void RegisterUITypes() {
   GridLayoutGroup::RegisterType();
   ContentSizeFitter::RegisterType();
   LayoutUtility::RegisterType();
+  RaycastResult::RegisterType();
+  RectTransformUtility::RegisterType();
+  RectMask2D::RegisterType();
+  Mask::RegisterType();
+  MaskUtilities::RegisterType();
+  EventTrigger::RegisterType();
+  ScrollRect::RegisterType();
 }
 
 }  // namespace engine
