@@ -11,12 +11,15 @@
 // hooks before the first scene is built, AfterSceneLoad hooks after it.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/engine/base/delegate.h"
 #include "platform/engine/scenes/scene.h"
 
 namespace engine {
+
+class AsyncOperation;
 
 enum class LoadSceneMode { Single = 0, Additive = 1 };
 enum class StartupPhase { BeforeSceneLoad, AfterSceneLoad };
@@ -32,6 +35,22 @@ class SceneManager {
   // beside the loaded scenes at the same moment.
   static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
   static Scene GetActiveScene();
+  // The scene new objects go to; false (nothing changes) for a scene that is not loaded.
+  static bool SetActiveScene(Scene scene);
+
+  // Loads over frames: progress rises by 0.45 a frame up to 0.9 and holds
+  // there while the operation's scene activation is not allowed; the frame
+  // after it is allowed the scene is built (as LoadScene does) and the
+  // operation completes.
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
+                                                        LoadSceneMode mode = LoadSceneMode::Single);
+  // Destroys the scene's objects and drops it on the next frame (the
+  // scene-unloaded event fires). Null for a scene that is not loaded and for
+  // the last loaded scene, which cannot be unloaded.
+  static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
+  static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene scene);
+  // The same at once; false when refused.
+  static bool UnloadScene(const std::string& name);
   // Loaded scenes, the kept objects' scene not counted.
   static int SceneCount();
   static Scene GetSceneAt(int index);

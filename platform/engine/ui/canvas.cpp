@@ -10,6 +10,8 @@
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/layers.h"
+#include "platform/engine/ui/layout.h"
+#include "platform/engine/ui/mask.h"
 
 namespace engine {
 
@@ -59,9 +61,12 @@ std::vector<T*> Live(const std::vector<Ref<T>>& list) {
 }
 
 Canvas* EnabledCanvasOn(const SceneObject* o) {
-  for (Canvas* c : o->GetComponents<Canvas>())
-    if (c->Enabled()) return c;
-  return nullptr;
+  Canvas* found = nullptr;
+  ui_detail::ForEachOwn<Canvas>(o, [&](Canvas* c) {
+    if (c->Enabled()) found = c;
+    return found != nullptr;
+  });
+  return found;
 }
 
 void SizeRootCanvas(Canvas& canvas) {
@@ -117,12 +122,16 @@ Canvas* Canvas::rootCanvas() const {
 }
 
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : Live(State().canvases)) {
-    if (!c->IsAlive() || !c->IsActiveAndEnabled() || c->renderMode() == RenderMode::WorldSpace) continue;
+  // By index: sizing a canvas may enable or disable others.
+  for (size_t i = 0; i < State().canvases.size(); ++i) {
+    Canvas* c = State().canvases[i].Get();
+    if (!c || !c->IsAlive() || !c->IsActiveAndEnabled() || c->renderMode() == RenderMode::WorldSpace) continue;
     if (!c->isRootCanvas()) continue;
     SizeRootCanvas(*c);
   }
   willRenderCanvases().Invoke();
+  ui_detail::RebuildLayouts();
+  ui_detail::PerformClipping();
   ui_detail::RebuildDirtyGraphics();
 }
 
@@ -219,13 +228,14 @@ namespace {
 template <class F>
 void ForGroups(const Transform* t, F&& f) {
   for (; t; t = t->Parent()) {
-    bool stop = false;
-    for (CanvasGroup* g : t->GetSceneObject()->GetComponents<CanvasGroup>()) {
-      if (!g->IsActiveAndEnabled()) continue;
-      if (!f(*g)) return;
+    bool stop = false, halted = false;
+    ui_detail::ForEachOwn<CanvasGroup>(t->GetSceneObject(), [&](CanvasGroup* g) {
+      if (!g->IsActiveAndEnabled()) return false;
+      if (!f(*g)) return halted = true;
       stop |= g->ignoreParentGroups();
-    }
-    if (stop) return;
+      return false;
+    });
+    if (stop || halted) return;
   }
 }
 }  // namespace

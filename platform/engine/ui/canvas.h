@@ -10,8 +10,8 @@
 // The canvas pass runs in the frame's canvas phase (and on
 // ForceUpdateCanvases): it sizes the rect of every root screen-space canvas
 // from the screen and its scale factor (from the CanvasScaler on the same
-// object, when enabled), then runs willRenderCanvases (where layouts hook
-// in), then rebuilds the graphics marked dirty.
+// object, when enabled), then runs willRenderCanvases, then rebuilds the
+// layouts marked dirty, then the graphics marked dirty.
 //
 // CanvasGroup: alpha, interactable, blocks-raycasts and ignore-parent-groups
 // for everything below; a change sends OnCanvasGroupChanged down its subtree.
@@ -27,6 +27,9 @@
 #include "platform/engine/ui/ui_behaviour.h"
 
 namespace engine {
+
+class PointerEventData;
+struct RaycastResult;
 
 enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -177,6 +180,8 @@ class BaseRaycaster : public UIBehaviour {
   virtual Camera* eventCamera() const { return nullptr; }
   virtual int sortOrderPriority() const;
   virtual int renderOrderPriority() const;
+  // Appends the hits under the pointer's position, front first.
+  virtual void Raycast(PointerEventData& data, std::vector<RaycastResult>& results);
   // Enabled raycasters on active objects, in the order they were enabled.
   static std::vector<BaseRaycaster*> AllEnabled();
 
@@ -203,6 +208,14 @@ class GraphicRaycaster : public BaseRaycaster {
   // The canvas on this object (or the nearest above).
   Canvas* canvas() const;
   Camera* eventCamera() const override;
+  // Overlay canvases: the canvas's sorting order (they sort before camera canvases).
+  int sortOrderPriority() const override;
+  int renderOrderPriority() const override;
+  // The active, raycast-target, unculled graphics of its canvas whose rect
+  // (less its raycast padding) holds the point, inside every enabled rect mask
+  // above and passing the raycast filters up to a canvas group that ignores
+  // its parents (a group with blocksRaycasts off refuses), front first.
+  void Raycast(PointerEventData& data, std::vector<RaycastResult>& results) override;
 
   static const TypeInfo& RegisterType();
 

@@ -6,13 +6,34 @@
 // record a pointer event carries. Raycasting and dispatch build on these.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/base/value.h"
 #include "platform/engine/math/vector2.h"
 #include "platform/engine/ui/ui_behaviour.h"
 
 namespace engine {
+
+class BaseRaycaster;
+class PointerEventData;
+
+// One hit of a raycast.
+struct RaycastResult {
+  Ref<SceneObject> gameObject;
+  Ref<BaseRaycaster> module;
+  float distance = 0.0f;
+  int index = 0;
+  int depth = 0;  // draw order inside its canvas: larger is in front
+  int sortingLayer = 0;
+  int sortingOrder = 0;
+  Vector2 screenPosition;
+  bool isValid() const { return gameObject.Get() != nullptr; }
+  void Clear() { *this = RaycastResult(); }
+  static const TypeInfo& RegisterType();
+};
 
 class EventSystem : public UIBehaviour {
  public:
@@ -28,7 +49,14 @@ class EventSystem : public UIBehaviour {
   static EventSystem* FindOrCreate();
 
   SceneObject* currentSelectedGameObject() const { return selected_.Get(); }
-  void SetSelectedGameObject(SceneObject* o) { selected_ = Ref<SceneObject>(o); }
+  // Sends deselect to the old selection and select to the new one (a change only).
+  void SetSelectedGameObject(SceneObject* o);
+  // Every enabled raycaster's hits, merged front first: overlay canvases, then
+  // by camera depth, sorting layer value, sorting order (descending), then
+  // each raycaster's own order.
+  void RaycastAll(PointerEventData& data, std::vector<RaycastResult>& results);
+  // The input module next to it is processed once per frame while both are enabled.
+  void Update() override;
   SceneObject* firstSelectedGameObject() const { return first_selected_.Get(); }
   void set_firstSelectedGameObject(SceneObject* o) { first_selected_ = Ref<SceneObject>(o); }
   bool sendNavigationEvents() const { return send_navigation_; }
@@ -51,6 +79,8 @@ class EventSystem : public UIBehaviour {
 class BaseInputModule : public UIBehaviour {
  public:
   EventSystem* eventSystem() const;
+  // One frame of input; run by the event system.
+  virtual void Process() {}
   static const TypeInfo& RegisterType();
 
  protected:
@@ -68,7 +98,20 @@ class StandaloneInputModule : public BaseInputModule {
   float repeatDelay = 0.5f;
   bool forceModuleActive = false;
 
+  void Process() override;
+  // The record of a pointer (-1 the left mouse button, else the touch's finger id); null when unknown.
+  PointerEventData* GetPointerData(int pointer_id) const;
+  void OnDisable() override;
   static const TypeInfo& RegisterType();
+
+ private:
+  PointerEventData& Data(int pointer_id, bool& created);
+  void ProcessPointer(PointerEventData& data, bool pressed, bool released, bool touch);
+  void ProcessPress(PointerEventData& data, SceneObject* target);
+  void ProcessRelease(PointerEventData& data, SceneObject* target, bool touch);
+  void ProcessDrag(PointerEventData& data);
+  std::map<int, std::shared_ptr<PointerEventData>> pointers_;
+  std::vector<RaycastResult> raycasts_;
 };
 
 class BaseEventData : public HostObject {
@@ -99,10 +142,15 @@ class PointerEventData : public BaseEventData {
   bool eligibleForClick = false;
   bool dragging = false;
   bool useDragThreshold = true;
+  RaycastResult pointerCurrentRaycast;
+  RaycastResult pointerPressRaycast;
+  // The objects the pointer is over, from the entered one up its parents.
+  std::vector<Ref<SceneObject>> hovered;
   Ref<SceneObject> pointerEnter;
   Ref<SceneObject> pointerPress;
   Ref<SceneObject> rawPointerPress;
   Ref<SceneObject> pointerDrag;
+  Ref<SceneObject> lastPress;  // the last press (click counting)
 
   bool IsPointerMoving() const { return delta.x != 0.0f || delta.y != 0.0f; }
   const TypeInfo* GetTypeInfo() const override;

@@ -7,6 +7,8 @@
 #include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/canvas_renderer.h"
+#include "platform/engine/ui/layout.h"
 
 namespace engine {
 
@@ -14,6 +16,9 @@ namespace {
 
 struct GraphicState {
   std::vector<Ref<Graphic>> enabled;
+  std::vector<Ref<Graphic>> queue;    // graphics that turned dirty since the last pass
+  std::vector<Ref<Graphic>> running;  // the queue the pass works through (kept for its capacity)
+  VertexHelper helper;                // shared by every rebuild (kept for its capacity)
   Ref<Material> default_material;
 };
 
@@ -25,6 +30,17 @@ GraphicState& State() {
 }
 
 bool SameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// One quad from `lo` to `hi`: bottom-left, top-left, top-right, bottom-right; 0-1-2, 2-3-0.
+void AddQuad(VertexHelper& vh, Vector2 lo, Vector2 hi, Color32 c, Vector2 uv_lo, Vector2 uv_hi) {
+  const int start = vh.currentVertCount();
+  vh.AddVert({lo.x, lo.y, 0.0f}, c, {uv_lo.x, uv_lo.y});
+  vh.AddVert({lo.x, hi.y, 0.0f}, c, {uv_lo.x, uv_hi.y});
+  vh.AddVert({hi.x, hi.y, 0.0f}, c, {uv_hi.x, uv_hi.y});
+  vh.AddVert({hi.x, lo.y, 0.0f}, c, {uv_hi.x, uv_lo.y});
+  vh.AddTriangle(start, start + 1, start + 2);
+  vh.AddTriangle(start + 2, start + 3, start);
+}
 
 }  // namespace
 
@@ -71,9 +87,25 @@ Canvas* Graphic::canvas() const {
   return canvas_.Get();
 }
 
-void Graphic::SetVerticesDirty() { vertices_dirty_ = true; }
-void Graphic::SetMaterialDirty() { material_dirty_ = true; }
-void Graphic::SetLayoutDirty() { layout_dirty_ = true; }
+void Graphic::Queue() {
+  if (queued_) return;
+  queued_ = true;
+  State().queue.emplace_back(this);
+}
+
+void Graphic::SetVerticesDirty() {
+  vertices_dirty_ = true;
+  Queue();
+}
+void Graphic::SetMaterialDirty() {
+  material_dirty_ = true;
+  Queue();
+}
+void Graphic::SetLayoutDirty() {
+  layout_dirty_ = true;
+  Queue();
+  if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+}
 void Graphic::SetAllDirty() {
   SetVerticesDirty();
   SetMaterialDirty();
@@ -81,10 +113,59 @@ void Graphic::SetAllDirty() {
 }
 
 void Graphic::Rebuild() {
+  const bool vertices = vertices_dirty_;
+  const bool material = material_dirty_;
   vertices_dirty_ = false;
   material_dirty_ = false;
   layout_dirty_ = false;
+  if (vertices) UpdateGeometry();
+  if (material) UpdateMaterial();
   ++rebuild_count_;
+}
+
+Material* Graphic::materialForRendering() const {
+  Material* m = material();
+  ui_detail::ForEachOwn<IMaterialModifier>(GetSceneObject(), [&](IMaterialModifier* mod) {
+    auto* b = dynamic_cast<Behaviour*>(mod);
+    if (!b || b->IsActiveAndEnabled()) m = mod->GetModifiedMaterial(m);
+    return false;
+  });
+  return m;
+}
+
+CanvasRenderer* Graphic::canvasRenderer() const {
+  if (CanvasRenderer* r = renderer_.Get()) return r;
+  CanvasRenderer* r = GetComponent<CanvasRenderer>();
+  if (!r) r = GetSceneObject()->AddComponent<CanvasRenderer>();
+  renderer_ = Ref<CanvasRenderer>(r);
+  return r;
+}
+
+Rect Graphic::GetPixelAdjustedRect() const {
+  RectTransform* rt = rectTransform();
+  return rt ? rt->GetRect() : Rect{};
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
+  const Rect r = GetPixelAdjustedRect();
+  AddQuad(vh, {r.x, r.y}, {r.x + r.width, r.y + r.height}, color_, {0.0f, 0.0f}, {1.0f, 1.0f});
+}
+
+void Graphic::UpdateGeometry() {
+  VertexHelper& vh = State().helper;
+  vh.Clear();
+  OnPopulateMesh(vh);
+  ui_detail::ForEachOwn<IMeshModifier>(GetSceneObject(), [&](IMeshModifier* mod) {
+    auto* b = dynamic_cast<Behaviour*>(mod);
+    if (!b || b->IsActiveAndEnabled()) mod->ModifyMesh(vh);
+    return false;
+  });
+  canvasRenderer()->SetVertices(vh);
+}
+
+void Graphic::UpdateMaterial() {
+  CanvasRenderer* r = canvasRenderer();
+  r->SetMaterial(materialForRendering(), mainTexture());
 }
 
 void Graphic::OnEnable() {
@@ -106,15 +187,22 @@ void Graphic::OnCanvasHierarchyChanged() {
 void Graphic::OnRectTransformDimensionsChange() { SetVerticesDirty(); }
 
 namespace ui_detail {
+const std::vector<Ref<Graphic>>& EnabledGraphics() { return State().enabled; }
+
 void RebuildDirtyGraphics() {
-  std::vector<Ref<Graphic>> list = State().enabled;  // a rebuild may enable or disable others
-  for (auto& r : list) {
-    Graphic* g = r.Get();
-    if (!g || !g->IsActive()) continue;
+  GraphicState& s = State();
+  // Graphics dirtied during the pass queue for the next one.
+  std::swap(s.queue, s.running);
+  for (size_t i = 0; i < s.running.size(); ++i) {
+    Graphic* g = s.running[i].Get();
+    if (!g) continue;
+    g->queued_ = false;
+    if (!g->IsActive()) continue;  // enabling it again marks it dirty
     if (!g->verticesDirty() && !g->materialDirty() && !g->layoutDirty()) continue;
-    if (!g->canvas()) continue;
+    if (!g->canvas()) continue;  // a canvas appearing above marks it dirty
     g->Rebuild();
   }
+  s.running.clear();
 }
 }  // namespace ui_detail
 
@@ -215,6 +303,91 @@ void Image::SetNativeSize() {
   SetAllDirty();
 }
 
+void Image::OnPopulateMesh(VertexHelper& vh) {
+  Rect r = GetPixelAdjustedRect();
+  Sprite* s = overrideSprite();
+  Vector2 uv_lo{0.0f, 0.0f}, uv_hi{1.0f, 1.0f};
+  Vector4 border;  // left, bottom, right, top, in pixels of the sprite
+  Vector2 inner_lo = uv_lo, inner_hi = uv_hi;
+  if (s) {
+    const Rect sr = s->rect();
+    Texture2D* t = s->texture().Get();
+    const float tw = t ? static_cast<float>(t->width()) : (sr.width > 0 ? sr.width : 1.0f);
+    const float th = t ? static_cast<float>(t->height()) : (sr.height > 0 ? sr.height : 1.0f);
+    border = s->border();
+    uv_lo = {sr.x / tw, sr.y / th};
+    uv_hi = {(sr.x + sr.width) / tw, (sr.y + sr.height) / th};
+    inner_lo = {(sr.x + border.x) / tw, (sr.y + border.y) / th};
+    inner_hi = {(sr.x + sr.width - border.z) / tw, (sr.y + sr.height - border.w) / th};
+    if (preserve_aspect_ && sr.width > 0 && sr.height > 0 && r.width > 0 && r.height > 0) {
+      const float aspect = sr.width / sr.height;
+      const Vector2 pivot = rectTransform() ? rectTransform()->Pivot() : Vector2{0.5f, 0.5f};
+      if (r.width / r.height > aspect) {
+        const float w = r.height * aspect;
+        r.x += (r.width - w) * pivot.x;
+        r.width = w;
+      } else {
+        const float h = r.width / aspect;
+        r.y += (r.height - h) * pivot.y;
+        r.height = h;
+      }
+    }
+  }
+  const Color32 c = vertexColor();
+  const Vector2 lo{r.x, r.y}, hi{r.x + r.width, r.y + r.height};
+  if (type_ == Type::Sliced && hasBorder()) {
+    const float ppu = pixelsPerUnit() * ppu_multiplier_;
+    float bl = border.x / ppu, bb = border.y / ppu, br = border.z / ppu, bt = border.w / ppu;
+    // Borders wider than the rect shrink in proportion.
+    if (bl + br > r.width && bl + br > 0) {
+      const float k = r.width / (bl + br);
+      bl *= k;
+      br *= k;
+    }
+    if (bb + bt > r.height && bb + bt > 0) {
+      const float k = r.height / (bb + bt);
+      bb *= k;
+      bt *= k;
+    }
+    const float xs[4] = {lo.x, lo.x + bl, hi.x - br, hi.x};
+    const float ys[4] = {lo.y, lo.y + bb, hi.y - bt, hi.y};
+    const float us[4] = {uv_lo.x, inner_lo.x, inner_hi.x, uv_hi.x};
+    const float vs[4] = {uv_lo.y, inner_lo.y, inner_hi.y, uv_hi.y};
+    for (int x = 0; x < 3; ++x)
+      for (int y = 0; y < 3; ++y) {
+        if (x == 1 && y == 1 && !fill_center_) continue;
+        AddQuad(vh, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, c, {us[x], vs[y]}, {us[x + 1], vs[y + 1]});
+      }
+    return;
+  }
+  if (type_ == Type::Filled &&
+      (fill_method_ == FillMethod::Horizontal || fill_method_ == FillMethod::Vertical)) {
+    if (fill_amount_ <= 0.0f) return;
+    Vector2 a = lo, b = hi, ua = uv_lo, ub = uv_hi;
+    const float f = fill_amount_;
+    if (fill_method_ == FillMethod::Horizontal) {
+      if (fill_origin_ == 1) {
+        a.x = hi.x - (hi.x - lo.x) * f;
+        ua.x = uv_hi.x - (uv_hi.x - uv_lo.x) * f;
+      } else {
+        b.x = lo.x + (hi.x - lo.x) * f;
+        ub.x = uv_lo.x + (uv_hi.x - uv_lo.x) * f;
+      }
+    } else {
+      if (fill_origin_ == 1) {
+        a.y = hi.y - (hi.y - lo.y) * f;
+        ua.y = uv_hi.y - (uv_hi.y - uv_lo.y) * f;
+      } else {
+        b.y = lo.y + (hi.y - lo.y) * f;
+        ub.y = uv_lo.y + (uv_hi.y - uv_lo.y) * f;
+      }
+    }
+    AddQuad(vh, a, b, c, ua, ub);
+    return;
+  }
+  AddQuad(vh, lo, hi, c, uv_lo, uv_hi);
+}
+
 // ---- RawImage ----
 
 void RawImage::set_texture(Texture2D* t) {
@@ -227,6 +400,13 @@ void RawImage::set_uvRect(Rect r) {
   if (r.x == uv_rect_.x && r.y == uv_rect_.y && r.width == uv_rect_.width && r.height == uv_rect_.height) return;
   uv_rect_ = r;
   SetVerticesDirty();
+}
+
+void RawImage::OnPopulateMesh(VertexHelper& vh) {
+  const Rect r = GetPixelAdjustedRect();
+  const Rect uv = uv_rect_;
+  AddQuad(vh, {r.x, r.y}, {r.x + r.width, r.y + r.height}, vertexColor(), {uv.x, uv.y},
+          {uv.x + uv.width, uv.y + uv.height});
 }
 
 void RawImage::SetNativeSize() {
@@ -246,6 +426,7 @@ const TypeInfo& Graphic::RegisterType() {
     UIBehaviour::RegisterType();
     Material::RegisterType();
     Canvas::RegisterType();
+    CanvasRenderer::RegisterType();
     return TypeBuilder<Graphic>("TarnEngine.UI.Graphic")
         .Assembly(TypeRegistry::kEngineAssembly)
         .Base<UIBehaviour>()
@@ -256,6 +437,8 @@ const TypeInfo& Graphic::RegisterType() {
         .ReadOnly("materialForRendering", &Graphic::materialForRendering)
         .ReadOnly("mainTexture", &Graphic::mainTexture)
         .ReadOnly("canvas", &Graphic::canvas)
+        .ReadOnly("canvasRenderer", &Graphic::canvasRenderer)
+        .Method("GetPixelAdjustedRect", &Graphic::GetPixelAdjustedRect)
         .StaticProperty("defaultGraphicMaterial", &Graphic::defaultGraphicMaterial, nullptr)
         .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
         .Method("SetMaterialDirty", &Graphic::SetMaterialDirty)

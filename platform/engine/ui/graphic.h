@@ -1,7 +1,19 @@
 #pragma once
-// Graphics as state records: what would be drawn (colour, material, sprite or
-// texture, fill) and dirty flags for the canvas pass, which "rebuilds" dirty
-// graphics by clearing their flags and counting the rebuild.
+// Graphics: what would be drawn (colour, material, sprite or texture, fill)
+// and dirty flags for the canvas pass. A graphic that turns dirty queues
+// itself once; the pass rebuilds only the queued ones: with dirty vertices
+// it fills a VertexHelper in OnPopulateMesh, passes it through the enabled
+// mesh modifiers on its object in component order and hands the result to
+// its CanvasRenderer (added when missing); with a dirty material it sends
+// materialForRendering (the material through the enabled material modifiers
+// in component order) and mainTexture to the renderer.
+//
+// Meshes: a plain graphic and a simple image emit one quad over their rect,
+// vertices bottom-left, top-left, top-right, bottom-right, triangles 0-1-2
+// and 2-3-0; a sliced image nine such quads (the centre left out without
+// fillCenter); a filled image with a horizontal or vertical method one quad
+// cut at fillAmount from its origin (radial methods are drawn unfilled, as
+// simple); a raw image one quad with its uv rect.
 //
 // Graphic: colour (alpha is its fourth channel), raycast target, the nearest
 // canvas (refreshed on canvas hierarchy changes), a material reference that
@@ -19,10 +31,15 @@
 #include "platform/engine/render/material.h"
 #include "platform/engine/render/texture.h"
 #include "platform/engine/ui/ui_behaviour.h"
+#include "platform/engine/ui/vertex_helper.h"
 
 namespace engine {
 
 class Canvas;
+class CanvasRenderer;
+namespace ui_detail {
+void RebuildDirtyGraphics();
+}
 
 class Graphic : public UIBehaviour {
  public:
@@ -40,8 +57,9 @@ class Graphic : public UIBehaviour {
   // The material set on the graphic, or the default one.
   Material* material() const;
   void set_material(Material* m);
-  // What it would be drawn with (the material, here).
-  Material* materialForRendering() const { return material(); }
+  // What it is drawn with: the material through the enabled material
+  // modifiers on its object, in component order.
+  Material* materialForRendering() const;
   // The shared default material on "UI/Default".
   static Material* defaultGraphicMaterial();
   // The texture it would draw (none for a plain graphic).
@@ -61,6 +79,15 @@ class Graphic : public UIBehaviour {
   virtual void Rebuild();
   // How often the canvas pass rebuilt it.
   int rebuildCount() const { return rebuild_count_; }
+  // The renderer on its object (added when missing).
+  CanvasRenderer* canvasRenderer() const;
+  // Builds the mesh now (OnPopulateMesh, the mesh modifiers, the renderer).
+  void UpdateGeometry();
+  void UpdateMaterial();
+  // The rect the mesh covers, in local space (the rect transform's rect; empty without one).
+  Rect GetPixelAdjustedRect() const;
+  // The colour vertices carry.
+  Color32 vertexColor() const { return color_; }
 
   // The preferred size from its content (sprite, texture); nothing for a plain graphic.
   virtual void SetNativeSize() {}
@@ -74,8 +101,13 @@ class Graphic : public UIBehaviour {
 
  protected:
   Graphic() = default;
+  // Fills `vh` (cleared before the call) with this graphic's mesh.
+  virtual void OnPopulateMesh(VertexHelper& vh);
 
  private:
+  friend void ui_detail::RebuildDirtyGraphics();
+  void Queue();
+
   Color color_ = Color::White();
   bool raycast_target_ = true;
   Vector4 raycast_padding_;
@@ -85,7 +117,9 @@ class Graphic : public UIBehaviour {
   bool vertices_dirty_ = true;
   bool material_dirty_ = true;
   bool layout_dirty_ = true;
+  bool queued_ = false;
   int rebuild_count_ = 0;
+  mutable Ref<CanvasRenderer> renderer_;
 };
 
 class MaskableGraphic : public Graphic {
@@ -142,6 +176,9 @@ class Image : public MaskableGraphic {
 
   static const TypeInfo& RegisterType();
 
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override;
+
  private:
   Ref<Sprite> sprite_;
   Ref<Sprite> override_sprite_;
@@ -168,6 +205,9 @@ class RawImage : public MaskableGraphic {
 
   static const TypeInfo& RegisterType();
 
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override;
+
  private:
   Ref<Texture2D> texture_;
   Rect uv_rect_{0.0f, 0.0f, 1.0f, 1.0f};
@@ -176,6 +216,8 @@ class RawImage : public MaskableGraphic {
 namespace ui_detail {
 // The graphics pass of the canvas pass: rebuilds enabled dirty graphics under an enabled canvas.
 void RebuildDirtyGraphics();
+// Enabled graphics, in the order they were enabled (entries may read null).
+const std::vector<Ref<Graphic>>& EnabledGraphics();
 }  // namespace ui_detail
 
 }  // namespace engine

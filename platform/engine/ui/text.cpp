@@ -3,6 +3,7 @@
 #include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/text_generator.h"
 
 namespace engine {
 
@@ -38,6 +39,30 @@ void Text::set_verticalOverflow(VerticalWrapMode v) { SetField(v_overflow_, v); 
 void Text::set_resizeTextForBestFit(bool v) { SetField(best_fit_, v); }
 void Text::set_resizeTextMinSize(int v) { SetField(best_fit_min_, v); }
 void Text::set_resizeTextMaxSize(int v) { SetField(best_fit_max_, v); }
+
+Text::Text() : generator_(std::make_unique<TextGenerator>()), layout_generator_(std::make_unique<TextGenerator>()) {}
+Text::~Text() = default;
+
+TextGenerator& Text::cachedTextGenerator() const { return *generator_; }
+TextGenerator& Text::cachedTextGeneratorForLayout() const { return *layout_generator_; }
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+  const Rect r = GetPixelAdjustedRect();
+  const TextGenerationSettings s = TextGenerator::GetGenerationSettings(*this, {r.width, r.height});
+  generator_->Layout(text_, s);
+  generator_->FillVertices(vh, vertexColor());
+}
+
+float Text::preferredWidth() const {
+  TextGenerationSettings s = TextGenerator::GetGenerationSettings(*this, {0.0f, 0.0f});
+  return layout_generator_->GetPreferredWidth(text_, s);
+}
+
+float Text::preferredHeight() const {
+  const Rect r = GetPixelAdjustedRect();
+  TextGenerationSettings s = TextGenerator::GetGenerationSettings(*this, {r.width, 0.0f});
+  return layout_generator_->GetPreferredHeight(text_, s);
+}
 
 float Text::pixelsPerUnit() const {
   Canvas* c = canvas();
@@ -119,6 +144,8 @@ const TypeInfo& Text::RegisterType() {
     return TypeBuilder<Text>("TarnEngine.UI.Text")
         .Assembly(TypeRegistry::kEngineAssembly)
         .Base<MaskableGraphic>()
+        .ReadOnly("preferredWidth", &Text::preferredWidth)
+        .ReadOnly("preferredHeight", &Text::preferredHeight)
         .Property("text", [](const Text& x) { return x.text(); }, [](Text& x, std::string v) { x.set_text(std::move(v)); })
         .Property("font", &Text::font, &Text::set_font)
         .Property("fontSize", &Text::fontSize, &Text::set_fontSize)

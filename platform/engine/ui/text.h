@@ -1,17 +1,21 @@
 #pragma once
-// Text components as records (no glyphs are laid out here): Text holds its
-// string, font, size, style, alignment, overflow and best-fit switches; the
+// Text components: Text holds its string, font, size, style, alignment,
+// overflow and best-fit switches and lays its characters out by the text
+// model (text_generator.h) into its rect when its mesh is built; the
 // rich-text component RichText holds the same shape for the rich-text path
 // (string, font, float size, colour). Changing what would change the drawn
 // text marks vertices and layout dirty.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/engine/reflection/data_asset.h"
 #include "platform/engine/ui/graphic.h"
 
 namespace engine {
+
+class TextGenerator;
 
 // A font as a record: its name and the size it was made for.
 class Font : public DataAsset {
@@ -68,7 +72,21 @@ class Text : public MaskableGraphic {
 
   Texture2D* mainTexture() const override { return nullptr; }
 
+  // The generator of the last mesh (laid out in the rect).
+  TextGenerator& cachedTextGenerator() const;
+  // The generator the preferred sizes use.
+  TextGenerator& cachedTextGeneratorForLayout() const;
+  // Unwrapped width of the widest line; height of all lines wrapped in the rect's width.
+  float preferredWidth() const;
+  float preferredHeight() const;
+
+  Text();
+  ~Text() override;
+
   static const TypeInfo& RegisterType();
+
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override;
 
  private:
   template <class V>
@@ -87,6 +105,8 @@ class Text : public MaskableGraphic {
   bool best_fit_ = false;
   int best_fit_min_ = 10;
   int best_fit_max_ = 40;
+  std::unique_ptr<TextGenerator> generator_;
+  std::unique_ptr<TextGenerator> layout_generator_;
 };
 
 class RichText : public MaskableGraphic {

@@ -9,7 +9,10 @@
 // The messages reach behaviours that have been awoken (active or not); a
 // subclass that overrides OnTransformParentChanged calls this base's.
 
+#include <type_traits>
+
 #include "platform/engine/objects/component.h"
+#include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/transform.h"
 
 namespace engine {
@@ -32,6 +35,16 @@ class UIBehaviour : public Behaviour {
 };
 
 namespace ui_detail {
+// Calls f(T*) for each component of type T on `o`, in component order, with
+// no allocation; f returns true to stop.
+template <class T, class F>
+void ForEachOwn(const SceneObject* o, F&& f) {
+  using Fn = std::remove_reference_t<F>;
+  o->VisitOwn({const_cast<void*>(static_cast<const void*>(&f)), [](void* ctx, Component* c) {
+                 T* t = dynamic_cast<T*>(c);
+                 return t ? static_cast<bool>((*static_cast<Fn*>(ctx))(t)) : false;
+               }});
+}
 // Sends `message` to the awoken behaviours of `root` and of everything below it, depth first.
 void NotifySubtree(SceneObject* root, void (Behaviour::*message)());
 }  // namespace ui_detail

@@ -1,0 +1,119 @@
+// The UI canvas pass over a canvas of 1,000 images and 200 texts: nothing
+// dirty, one text changed, every graphic dirty; a raycast over 1,000 graphics;
+// heap allocations per steady frame.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/support/alloc_counter.h"
+#include "platform/engine/app/screen.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/text.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kImages = 1000;
+constexpr int kTexts = 200;
+
+struct Scene {
+  engine::Engine eng{engine::EngineConfig()};
+  std::vector<engine::Image*> images;
+  std::vector<engine::Text*> texts;
+  engine::GraphicRaycaster* raycaster = nullptr;
+
+  Scene() {
+    eng.Start();
+    engine::Screen::SetResolution(1920, 1080);
+    auto* root = engine::SceneObject::CreateUI("Canvas");
+    root->AddComponent<engine::Canvas>();
+    raycaster = root->AddComponent<engine::GraphicRaycaster>();
+    auto* font = engine::Font::Create("Sans");
+    for (int i = 0; i < kImages; ++i) {
+      auto* o = engine::SceneObject::CreateUI("Image", root);
+      o->GetRectTransform()->SetSizeDelta({40, 40});
+      o->GetRectTransform()->SetAnchoredPosition({static_cast<float>(i % 40) * 10.0f, static_cast<float>(i / 40)});
+      images.push_back(o->AddComponent<engine::Image>());
+    }
+    for (int i = 0; i < kTexts; ++i) {
+      auto* o = engine::SceneObject::CreateUI("Text", root);
+      o->GetRectTransform()->SetSizeDelta({200, 40});
+      auto* t = o->AddComponent<engine::Text>();
+      t->set_font(font);
+      t->set_text("Label number " + std::to_string(i));
+      texts.push_back(t);
+    }
+    for (int i = 0; i < 3; ++i) eng.Tick(kDt);  // meshes built, buffers grown
+  }
+};
+
+double SteadyAllocations(engine::Engine& eng) {
+  constexpr int kFrames = 100;
+  bench::AllocationScope allocs;
+  for (int i = 0; i < kFrames; ++i) eng.Tick(kDt);
+  return static_cast<double>(allocs.Count()) / kFrames;
+}
+
+// The canvas pass with nothing dirty.
+void BM_CanvasPassNothingDirty(benchmark::State& state) {
+  Scene s;
+  state.counters["allocs_per_frame"] = SteadyAllocations(s.eng);
+  for (auto _ : state) engine::Canvas::ForceUpdateCanvases();
+}
+BENCHMARK(BM_CanvasPassNothingDirty)->Unit(benchmark::kMicrosecond);
+
+// A whole engine frame over the same canvas (the pass plus the frame's other phases).
+void BM_FrameNothingDirty(benchmark::State& state) {
+  Scene s;
+  for (auto _ : state) s.eng.Tick(kDt);
+}
+BENCHMARK(BM_FrameNothingDirty)->Unit(benchmark::kMicrosecond);
+
+// One text changes per frame.
+void BM_CanvasPassOneText(benchmark::State& state) {
+  Scene s;
+  int n = 0;
+  std::string a = "Changed label A", b = "Changed label B";
+  for (auto _ : state) {
+    s.texts[0]->set_text((++n & 1) ? a : b);
+    engine::Canvas::ForceUpdateCanvases();
+  }
+}
+BENCHMARK(BM_CanvasPassOneText)->Unit(benchmark::kMicrosecond);
+
+// Every graphic dirty each frame.
+void BM_CanvasPassAllDirty(benchmark::State& state) {
+  Scene s;
+  for (auto _ : state) {
+    for (auto* i : s.images) i->SetVerticesDirty();
+    for (auto* t : s.texts) t->SetVerticesDirty();
+    engine::Canvas::ForceUpdateCanvases();
+  }
+  state.counters["per_graphic"] = benchmark::Counter(static_cast<double>(kImages + kTexts),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CanvasPassAllDirty)->Unit(benchmark::kMicrosecond);
+
+// One raycast at a point over the canvas's graphics.
+void BM_Raycast(benchmark::State& state) {
+  Scene s;
+  engine::PointerEventData data;
+  data.position = {960.0f + 100.0f, 540.0f + 10.0f};
+  std::vector<engine::RaycastResult> results;
+  for (auto _ : state) {
+    results.clear();
+    s.raycaster->Raycast(data, results);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["hits"] = static_cast<double>(results.size());
+}
+BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
