@@ -10,6 +10,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "core/async/timer.h"
 #include "net/socket/posix_socket.h"
 #include "net/socket/serial_worker.h"
 #include "net/tkcp/byte_pool.h"
@@ -29,6 +30,7 @@ struct TcpConnection::State {
   bool _receiveOpen = false;
   bool _sendOpen = false;
   int connect_timeout_ms = kDefaultConnectTimeoutMs;
+  int close_flush_timeout_ms = kDefaultCloseFlushTimeoutMs;
   Sockets::SerialWorker reader;
   Sockets::SerialWorker writer;
   // Read-ahead: one socket read takes whatever has arrived (up to the buffer),
@@ -154,6 +156,8 @@ void TcpConnection::setTtl(std::int16_t ttl) {
 
 void TcpConnection::setConnectTimeoutMs(int ms) { _state->connect_timeout_ms = ms; }
 
+void TcpConnection::setCloseFlushTimeoutMs(int ms) { _state->close_flush_timeout_ms = ms; }
+
 Task<void> TcpConnection::ConnectAsync(const std::string& host, int port) {
   auto s = _state;
   if (s->disposed.load()) throw TKCP::ObjectDisposedError("System.Net.Sockets.Socket");
@@ -266,6 +270,14 @@ Task<void> TcpConnection::CloseAsync() {
           raw->Shutdown();
           flushed.TrySetResult();
         })) {
+      // A peer that stops reading keeps a write blocked for ever: past the
+      // flush time the socket is shut from here, which fails that write.
+      std::weak_ptr<State> weak = s;
+      VK::Async::DefaultTimer().Schedule(std::chrono::milliseconds(std::max(0, s->close_flush_timeout_ms)),
+                                         [weak, flushed] {
+                                           if (auto state = weak.lock()) state->Shutdown();
+                                           flushed.TrySetResult();
+                                         });
       co_await flushed.Task();
     } else {
       s->Shutdown();

@@ -23,6 +23,7 @@ namespace NetEngine {
 class TcpConnection : public IConnection {
  public:
   static constexpr int kDefaultConnectTimeoutMs = 10000;
+  static constexpr int kDefaultCloseFlushTimeoutMs = 3000;
 
   TcpConnection();
   ~TcpConnection() override;
@@ -33,6 +34,8 @@ class TcpConnection : public IConnection {
   void setTtl(std::int16_t ttl);
   // How long a connect may take before it fails with socket error 10060.
   void setConnectTimeoutMs(int ms);
+  // How long a close waits for the writes issued before it to leave.
+  void setCloseFlushTimeoutMs(int ms);
 
   VK::Async::Task<void> ConnectAsync(const std::string& host, int port) override;
   bool Connected() const override;

@@ -161,6 +161,15 @@ Task<void> ChannelMainWorker::ConnectAsync() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!failure && self->_connection != connection) {
+    // Disconnected (or connected anew) while this connect was under way: the
+    // connection is no longer the channel's, so it is closed, not reported open.
+    try {
+      co_await connection->CloseAsync();
+    } catch (...) {
+    }
+    failure = std::make_exception_ptr(SocketError(TKCP::ConnectionAborted));
+  }
   if (failure) {
     self->onConnectError.Raise();
     std::rethrow_exception(failure);
@@ -313,8 +322,9 @@ void ChannelMainWorker::TimeoutAfterSeconds(std::int32_t taskId, std::int64_t ti
   timer.Schedule(std::chrono::milliseconds(seconds * 1000), [fire] {
     if (VK::Async::detail::OnMainThread()) {
       fire();
-    } else if (engine::SyncContext* context = engine::SyncContext::Current()) {
-      context->Post(fire);
+    } else {
+      // Never through a raw context pointer: the engine may be shutting down on the main thread.
+      engine::SyncContext::PostToCurrent(fire);
     }
   });
 }

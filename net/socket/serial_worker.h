@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -17,26 +18,28 @@ class SerialWorker {
   SerialWorker() = default;
   // Stops the thread once the jobs already queued have run (the owner makes
   // them end quickly by closing what they wait on); later posts are refused.
+  // A job may destroy its own worker (the last owner of a connection can let
+  // go on the connection's thread): the thread then ends on its own.
   ~SerialWorker() { Stop(); }
   SerialWorker(const SerialWorker&) = delete;
   SerialWorker& operator=(const SerialWorker&) = delete;
 
   // Queues a job; the thread starts with the first one. False once stopped.
   bool Post(std::function<void()> job) {
-    std::lock_guard lock(mutex_);
-    if (stopped_) return false;
-    jobs_.push_back(std::move(job));
-    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
-    wake_.notify_one();
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->stopped) return false;
+    shared_->jobs.push_back(std::move(job));
+    if (!thread_.joinable()) thread_ = std::thread([s = shared_] { Loop(*s); });
+    shared_->wake.notify_one();
     return true;
   }
 
   void Stop() {
     std::thread t;
     {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-      wake_.notify_one();
+      std::lock_guard lock(shared_->mutex);
+      shared_->stopped = true;
+      shared_->wake.notify_one();
       t = std::move(thread_);
     }
     if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
@@ -44,13 +47,21 @@ class SerialWorker {
   }
 
  private:
-  void Loop() {
-    std::unique_lock lock(mutex_);
+  // What the thread uses: it holds its own reference, so it outlives the worker.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopped = false;
+  };
+
+  static void Loop(Shared& s) {
+    std::unique_lock lock(s.mutex);
     for (;;) {
-      wake_.wait(lock, [&] { return stopped_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // stopped, nothing left
-      auto job = std::move(jobs_.front());
-      jobs_.pop_front();
+      s.wake.wait(lock, [&] { return s.stopped || !s.jobs.empty(); });
+      if (s.jobs.empty()) return;  // stopped, nothing left
+      auto job = std::move(s.jobs.front());
+      s.jobs.pop_front();
       lock.unlock();
       job();
       job = nullptr;
@@ -58,10 +69,7 @@ class SerialWorker {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopped_ = false;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::thread thread_;
 };
 

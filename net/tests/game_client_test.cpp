@@ -231,6 +231,22 @@ TEST_P(BothTransports, PingSequencesAndLatency) {
   EXPECT_EQ(c->latency(), pongs[1]);
 }
 
+TEST_P(BothTransports, ShutDownWhileConnectingFailsTheConnect) {
+  StartServer();
+  ClientPtr c = MakeClient(GetParam());
+  auto done = std::make_shared<std::pair<std::optional<bool>, Text>>();
+  c->Connect([done](bool success, const Text& e) { *done = {success, e}; });
+  c->ShutDown();
+  ASSERT_TRUE(Until([&] { return done->first.has_value(); }));
+  EXPECT_FALSE(*done->first);
+  EXPECT_FALSE(c->isConnected());
+  EXPECT_FALSE(c->channel().receiving());
+  EXPECT_EQ(GameClient::connectClientsCount(), 0);
+  // The next connect is a fresh one.
+  Connect(c);
+  EXPECT_EQ(Logon(c), "welcome:me");
+}
+
 TEST_P(BothTransports, SubscribeAndPublishReachTheServer) {
   StartServer();
   ClientPtr c = Ready(GetParam());

@@ -116,7 +116,7 @@ TEST_F(PingTest, RefusedConnectionAndCloseWhileTheWorkerWaits) {
     port = gone.Port();
   }
   TCPing refused("127.0.0.1", port);
-  refused.SendAsync(Collect(), 2);
+  refused.SendAsync(Collect(), 0);  // no engine-clock time-out racing the refusal on a loaded machine
   ASSERT_TRUE(RunUntil([&] { return results.size() == 1; }));
   EXPECT_EQ(results[0]->error(), "Connection refused");
   EXPECT_EQ(results[0]->rrt(), -1);

@@ -1,12 +1,17 @@
 // TcpConnection against the development server's TCP listener on loopback.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "net/connection/tcp_connection.h"
+#include "net/socket/serial_worker.h"
 #include "net/tests/net_test_util.h"
 #include "net/tkcp/byte_pool.h"
 #include "tools/devserver/tcp_listener.h"
@@ -113,6 +118,36 @@ TEST_F(TcpConnectionTest, ServerClosingDuringAReadFailsIt) {
   Await(c.CloseAsync());  // nothing in progress: completes at once
 }
 
+TEST_F(TcpConnectionTest, CloseEndsWhenThePeerNeverReadsAWriteInFlight) {
+  // A peer with a tiny receive window that accepts and never reads.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  const int small = 4096;
+  ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  TcpConnection c;
+  c.setCloseFlushTimeoutMs(100);
+  Await(c.ConnectAsync("127.0.0.1", ntohs(address.sin_port)));
+  const int peer = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  // More than the loopback send and receive buffers together hold.
+  std::vector<std::uint8_t> big(12 * 1024 * 1024, 'z');
+  Task<void> send = c.SendAsync(std::span<const std::uint8_t>(big));
+  EXPECT_FALSE(Until([&] { return send.IsCompleted(); }, 50));
+  Task<void> close = c.CloseAsync();
+  EXPECT_TRUE(Settle(close, 5000));
+  EXPECT_TRUE(Settle(send, 5000));
+  EXPECT_TRUE(send.Exception() != nullptr);
+  ::close(peer);
+  ::close(listener);
+}
+
 TEST_F(TcpConnectionTest, StatesBeforeAndWithoutAServer) {
   TcpConnection c;
   EXPECT_FALSE(c.Connected());
@@ -130,6 +165,26 @@ TEST_F(TcpConnectionTest, StatesBeforeAndWithoutAServer) {
   ASSERT_TRUE(Settle(connect));
   EXPECT_EQ(net_test::SocketCode(connect), TKCP::ConnectionRefused);
   EXPECT_FALSE(refused.Connected());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SerialWorkerTest, AJobMayDestroyItsOwnWorker) {
+  // As when a connection's last owner lets go on the connection's thread: the
+  // job queued behind the one that destroys the worker still runs.
+  auto* worker = new NetEngine::Sockets::SerialWorker();
+  std::promise<void> queued;
+  std::promise<void> ranBehind;
+  std::shared_future<void> gate = queued.get_future().share();
+  ASSERT_TRUE(worker->Post([worker, gate] {
+    gate.wait();
+    delete worker;
+  }));
+  ASSERT_TRUE(worker->Post([&] { ranBehind.set_value(); }));
+  queued.set_value();
+  EXPECT_EQ(ranBehind.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
 }  // namespace
