@@ -2,10 +2,16 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps test test-lua51 tsan bench benches fuzz clean
+.PHONY: deps run test test-lua51 tsan bench benches fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
+
+# Builds the headless client and the sample game, then runs it (RUN_ARGS adds client options).
+run: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS) --target client sample_game
+	build/debug/app/client $(RUN_ARGS)
 
 test: deps
 	cmake --preset debug

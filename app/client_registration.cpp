@@ -1,0 +1,39 @@
+#include "app/client_registration.h"
+
+#include "boot/xassets/bundle_group.h"
+#include "core/core_startup.h"
+#include "core/core_types.h"
+#include "l10n/l10n_types.h"
+#include "logging/errors/log_collector.h"
+#include "net/net_startup.h"
+#include "platform/engine/reflection/engine_types.h"
+#include "platform/engine/ui/ui_types.h"
+#include "script/script_types.h"
+#include "tween/tween_startup.h"
+#include "ui/scenes/ui_scenes_types.h"
+#include "ui/widgets/widgets_types.h"
+
+namespace TarnClient {
+
+void RegisterClientSystem() {
+  static const bool registered = [] {
+    engine::RegisterEngineTypes();
+    engine::RegisterUITypes();
+    CoreUtilities::RegisterCoreStartupHooks();
+    CoreUtilities::RegisterCoreTypes();
+    LogCollector::RegisterType();
+    Tarn::XAssets::XAssets::RegisterStartup();
+    VK::TweenAsync::RegisterTweenStartupHooks();
+    VK::TweenAsync::RegisterTweenTypes();
+    NetEngine::RegisterNetStartupHooks();
+    NetEngine::RegisterNetTypes();
+    LanternbrookUI::RegisterWidgetTypes();
+    ULocalization::RegisterLocalizationTypes();
+    RegisterUIScenesTypes();
+    Corvid::RegisterScriptTypes();
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace TarnClient

@@ -1,0 +1,225 @@
+// client: the headless game client. Starts the engine over a game's data
+// folder, registers the system, boots the Lua host with the first plugin and
+// runs frames until the game quits.
+//
+//   client [--data DIR] [--fps N | --dt SECONDS] [--max-frames N] [--log-level LEVEL]
+//
+// DIR holds "resources/" (text assets found by path) and "streaming/" (the
+// packed bundles); "persistent/" and "cache/" are made there when missing.
+// --fps paces frames in real time; --dt runs fixed steps as fast as it can.
+// Exit codes: 0 the game quit, 1 bad arguments, 2 the game's files are missing
+// or broken, 3 the frame limit passed.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/client_registration.h"
+#include "boot/xassets/bundle_group.h"
+#include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/engine.h"
+#include "script/lua_manager.h"
+
+#ifndef TARN_SAMPLE_DATA
+#define TARN_SAMPLE_DATA "examples/sample"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLaunchPlugin = "resupdater";
+
+struct Options {
+  std::string data = TARN_SAMPLE_DATA;
+  float dt = 1.0f / 60.0f;
+  bool realTime = true;
+  long maxFrames = 3600;
+  engine::LogType level = engine::LogType::Log;  // the least severe kind printed
+  bool quiet = false;                            // --log-level none
+};
+
+void Usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: client [--data DIR] [--fps N | --dt SECONDS] [--max-frames N] [--log-level LEVEL]\n"
+               "  --data DIR         game data folder with resources/ and streaming/ (default: %s)\n"
+               "  --fps N            frames per second, paced in real time (default: 60)\n"
+               "  --dt SECONDS       fixed time step, frames run without waiting\n"
+               "  --max-frames N     fail when the game has not quit after N frames (default: 3600; 0: no limit)\n"
+               "  --log-level LEVEL  debug, info, warning, error or none (default: info)\n",
+               TARN_SAMPLE_DATA);
+}
+
+// The severity rank of a log kind: higher is more severe.
+int Rank(engine::LogType t) {
+  switch (t) {
+    case engine::LogType::Log: return 0;
+    case engine::LogType::Warning: return 1;
+    default: return 2;  // errors, asserts, exceptions
+  }
+}
+
+std::optional<double> Number(const char* text) {
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// Parses the command line; prints the fault and returns nullopt on bad input.
+std::optional<Options> Parse(int argc, char** argv, bool& help) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      help = true;
+      return o;
+    }
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!v) {
+      std::fprintf(stderr, "client: %s needs a value\n", a.c_str());
+      return std::nullopt;
+    }
+    ++i;
+    if (a == "--data") {
+      o.data = v;
+    } else if (a == "--fps") {
+      auto n = Number(v);
+      if (!n || *n <= 0 || *n > 10000) {
+        std::fprintf(stderr, "client: --fps wants a number of frames per second above 0, not '%s'\n", v);
+        return std::nullopt;
+      }
+      o.dt = static_cast<float>(1.0 / *n);
+      o.realTime = true;
+    } else if (a == "--dt") {
+      auto n = Number(v);
+      if (!n || *n <= 0 || *n > 10) {
+        std::fprintf(stderr, "client: --dt wants a time step in seconds above 0 and at most 10, not '%s'\n", v);
+        return std::nullopt;
+      }
+      o.dt = static_cast<float>(*n);
+      o.realTime = false;
+    } else if (a == "--max-frames") {
+      auto n = Number(v);
+      if (!n || *n < 0 || *n != std::floor(*n) || *n > 1e9) {
+        std::fprintf(stderr, "client: --max-frames wants a whole number of frames (0: no limit), not '%s'\n", v);
+        return std::nullopt;
+      }
+      o.maxFrames = static_cast<long>(*n);
+    } else if (a == "--log-level") {
+      const std::string l = v;
+      if (l == "debug" || l == "info") o.level = engine::LogType::Log;
+      else if (l == "warning") o.level = engine::LogType::Warning;
+      else if (l == "error") o.level = engine::LogType::Error;
+      else if (l == "none") o.quiet = true;
+      else {
+        std::fprintf(stderr, "client: --log-level wants debug, info, warning, error or none, not '%s'\n", v);
+        return std::nullopt;
+      }
+    } else {
+      std::fprintf(stderr, "client: unknown option %s\n", a.c_str());
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+// The engine's folders below the data folder; false (with the fault printed) when the game is not there.
+bool Folders(const Options& o, engine::EngineConfig& config) {
+  std::error_code ec;
+  const fs::path root(o.data);
+  for (const char* sub : {"resources", "streaming"}) {
+    if (!fs::is_directory(root / sub, ec)) {
+      std::fprintf(stderr, "client: no game data in '%s': the folder '%s' is missing (build the sample with 'make run')\n",
+                   o.data.c_str(), (root / sub).string().c_str());
+      return false;
+    }
+  }
+  if (!fs::is_regular_file(root / "streaming" / LuaManager::manifestName, ec)) {
+    std::fprintf(stderr, "client: no game data in '%s': the plugin bundles' manifest '%s' is missing\n", o.data.c_str(),
+                 (root / "streaming" / LuaManager::manifestName).string().c_str());
+    return false;
+  }
+  for (const char* sub : {"persistent", "cache"}) {
+    fs::create_directories(root / sub, ec);
+    if (ec) {
+      std::fprintf(stderr, "client: cannot make '%s': %s\n", (root / sub).string().c_str(), ec.message().c_str());
+      return false;
+    }
+  }
+  config.resources_path = (root / "resources").string();
+  config.streaming_assets_path = (root / "streaming").string();
+  config.persistent_data_path = (root / "persistent").string();
+  config.temporary_cache_path = (root / "cache").string();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool help = false;
+  std::optional<Options> parsed = Parse(argc, argv, help);
+  if (help) {
+    Usage(stdout);
+    return 0;
+  }
+  if (!parsed) {
+    Usage(stderr);
+    return 1;
+  }
+  const Options o = *parsed;
+  engine::EngineConfig config;
+  if (!Folders(o, config)) return 2;
+
+  TarnClient::RegisterClientSystem();
+  engine::Engine eng(config);
+  if (!o.quiet) {
+    const int least = Rank(o.level);
+    eng.Console().AddThreadedListener([least](const std::string& text, const std::string&, engine::LogType type) {
+      if (Rank(type) < least) return;
+      std::FILE* out = Rank(type) >= 2 ? stderr : stdout;
+      std::fprintf(out, "[%s] %s\n", engine::LogTypeName(type), text.c_str());
+      std::fflush(out);
+    });
+  }
+  eng.Console().SetCaptureEntries(false);
+  Tarn::XAssets::XAssets::InstallAssetReferenceLoaders();
+  eng.Start();
+
+  auto boot = std::make_shared<LuaManager::LuaManagerBootOptions>();
+  boot->launchPlugin = kLaunchPlugin;
+  engine::RoutineHandle booting = LuaManager::Boot(boot);
+
+  using Clock = std::chrono::steady_clock;
+  auto next = Clock::now();
+  const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.dt));
+  bool launched = false;
+  for (long frame = 0; o.maxFrames == 0 || frame < o.maxFrames; ++frame) {
+    if (o.realTime) {
+      std::this_thread::sleep_until(next);
+      next += step;
+    }
+    eng.Tick(o.dt);
+    if (eng.HasQuit()) {
+      std::printf("client: the game quit after %d frames\n", eng.FrameCount());
+      return 0;
+    }
+    if (!launched && !booting.IsRunning()) {
+      LuaManager* m = LuaManager::Instance();
+      if (!m || !m->IsPluginLoaded(kLaunchPlugin)) {
+        std::fprintf(stderr, "client: the game's files in '%s' are broken: the plugin '%s' did not start (see the errors above)\n",
+                     o.data.c_str(), kLaunchPlugin);
+        return 2;
+      }
+      launched = true;
+    }
+  }
+  std::fprintf(stderr, "client: the game did not quit within %ld frames\n", o.maxFrames);
+  return 3;
+}
