@@ -39,7 +39,7 @@ TEST_F(PageTest, CanvasSortingTable) {
   struct Case {
     const char* name;
     bool canvasAbove;
-    PageSpec spec;
+    PageSettings settings;
     int order;
   };
   const Case cases[] = {
@@ -53,7 +53,7 @@ TEST_F(PageTest, CanvasSortingTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SceneObject* parent = c.canvasAbove ? RootCanvas(10) : SceneObject::CreateUI("plain");
-    Page* page = MakePage("page", parent, c.spec);
+    Page* page = MakePage("page", parent, c.settings);
     Tick(1);
     ASSERT_NE(page->canvas(), nullptr);
     EXPECT_TRUE(page->canvas()->overrideSorting());

@@ -10,9 +10,9 @@ namespace {
 class UICacheTest : public UIScenesTest {
  protected:
   Page* AutoPage(const std::string& name, bool active = true) {
-    PageSpec spec;
-    spec.unload = UIPage::UnloadStrategy::Auto;
-    Page* p = MakePage(name, nullptr, spec);
+    PageSettings settings;
+    settings.unload = UIPage::UnloadStrategy::Auto;
+    Page* p = MakePage(name, nullptr, settings);
     if (!active) p->GetSceneObject()->SetActive(false);
     return p;
   }

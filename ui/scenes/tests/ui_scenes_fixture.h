@@ -32,7 +32,7 @@ struct Configured : Base {
 using Node = Configured<UDesign::UIVisiblity>;
 using Assembly = Configured<UIAssembly>;
 
-struct PageSpec {
+struct PageSettings {
   bool visible = true;
   UIPage::PageType type = UIPage::PageType::FullScreen;
   UIPage::SortOrderStrategy sort = UIPage::SortOrderStrategy::Auto;
@@ -43,7 +43,7 @@ struct PageSpec {
 };
 
 struct Page : UIPage {
-  explicit Page(const PageSpec& s) {
+  explicit Page(const PageSettings& s) {
     _defaultVisible = s.visible;
     set_pageType(s.type);
     set_sortStrategy(s.sort);
@@ -70,8 +70,8 @@ class UIScenesTest : public engine::testing::EngineFixture {
   T* MakeNode(const std::string& name, engine::SceneObject* parent, Mode mode, bool visible) {
     return engine::SceneObject::CreateUI(name, parent)->AddComponent<T>(mode, visible);
   }
-  Page* MakePage(const std::string& name, engine::SceneObject* parent, const PageSpec& spec = {}) {
-    return engine::SceneObject::CreateUI(name, parent)->AddComponent<Page>(spec);
+  Page* MakePage(const std::string& name, engine::SceneObject* parent, const PageSettings& settings = {}) {
+    return engine::SceneObject::CreateUI(name, parent)->AddComponent<Page>(settings);
   }
   // Records "<object>:<event>" for every assembly event.
   void RecordEvents() {
