@@ -517,8 +517,7 @@ const TypeInfo& RichText::RegisterType() {
     return TypeBuilder<RichText>("TarnEngine.UI.RichText")
         .Assembly(TypeRegistry::kEngineAssembly)
         .Base<MaskableGraphic>()
-        .Property("text", [](const RichText& x) { return x.text(); },
-                  [](RichText& x, std::string v) { x.set_text(std::move(v)); })
+        .Property("text", [](const RichText& x) { return x.text(); }, &RichText::set_text)
         .Property("font", &RichText::font, &RichText::set_font)
         .Property("fontSize", &RichText::fontSize, &RichText::set_fontSize)
         .Property("alignment", &RichText::alignment, &RichText::set_alignment)
