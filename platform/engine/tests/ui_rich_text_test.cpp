@@ -9,6 +9,8 @@
 
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/base/type_info.h"
+#include "platform/engine/base/value.h"
+#include "platform/engine/reflection/type_members.h"
 #include "platform/engine/testing/engine_fixture.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/canvas_renderer.h"
@@ -389,6 +391,18 @@ TEST_F(RichTextTest, ScriptsSeeTheComponentAndItsRecords) {
   for (const char* member : {"text", "overflowMode", "textInfo", "preferredWidth", "enableWordWrapping"})
     EXPECT_NE(rich->FindProperty(member), nullptr) << member;
   for (const char* member : {"ForceMeshUpdate", "GetTextInfo"}) EXPECT_FALSE(rich->FindMethods(member).empty()) << member;
+
+  // Through the registry: set the text, read the text info back.
+  RichText* t = Make({100, 100}, "");
+  const engine::Instance self = engine::Instance::OfObject(t);
+  rich->FindProperty("text")->SetValue(self, engine::Value(std::string("a<link=k>b</link>")));
+  EXPECT_EQ(t->text(), "a<link=k>b</link>");
+  const engine::Value info = rich->FindProperty("textInfo")->GetValue(self);
+  auto host = info.AsHost<TextInfo>();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->linkCount(), 1);
+  const engine::TypeInfo* info_type = engine::TypeRegistry::Find("TarnEngine.UI.TextInfo");
+  EXPECT_EQ(info_type->FindProperty("characterCount")->GetValue(engine::Instance::FromValue(info)), engine::Value(2));
 }
 
 }  // namespace

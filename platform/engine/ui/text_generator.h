@@ -81,6 +81,9 @@
 // `linkTextFirstCharacterIndex` (the character index of the link's first
 // text character: the count of characters before it, also for an empty
 // link) and `linkTextLength` (its characters), `linkText` (their UTF-8).
+// lineInfo lists every line of the layout, also lines an overflow mode hid.
+// firstOverflowCharacterIndex: the first character an overflow mode hid, -1
+// when none was (isTruncated).
 // Overflow modes (TextOverflowMode), with word wrapping in the rect's width
 // when enableWordWrapping is on:
 //   Overflow: every character is shown, also beyond the rect.
@@ -91,12 +94,15 @@
 //     character and all after it are hidden (firstOverflowCharacterIndex).
 //   Ellipsis: as Truncate; when a character that draws a glyph is hidden,
 //     the last kept line ends with U+2026 (advance 0.5 x the size of the
-//     character it follows): trailing whitespace of the kept text is hidden
-//     and then kept characters from the end, while the ellipsis would pass
-//     the rect's width (never the line's first character); the ellipsis
-//     takes the record of the first hidden character (its `character`
-//     becomes U+2026, its line and corners those of the ellipsis, visible),
-//     and firstOverflowCharacterIndex is the record after it.
+//     character it follows, at that character's right edge, in its colour):
+//     trailing whitespace of the kept text is dropped, then kept characters
+//     from the end while the ellipsis would end more than the rect's width
+//     from the line's left edge (the line's first character stays). The
+//     ellipsis takes the record of the first character it displaces (its
+//     `character` becomes U+2026, its line, size and corners those of the
+//     ellipsis, visible, no link); every record after it is hidden and
+//     firstOverflowCharacterIndex is the record after it. Nothing kept (no
+//     line fits): no ellipsis.
 //   Masking: as Overflow, but a character is visible only when its box
 //     overlaps the rect, and its quad is cut to the rect (uv cut alike).
 // Mesh of the rich-text component: one quad per character record, vertices
@@ -104,6 +110,9 @@
 // triangles 0-1-2 and 2-3-0; a hidden character is a zero-area quad at
 // (x, baseline), so character index x 6 addresses its glyph in the stream.
 // Preferred sizes: as Text's, at the component's size.
+// Text info is laid out again on reading textInfo() and in the mesh pass when
+// the text, a layout setting, the rect or the colour changed; GetTextInfo(s)
+// lays s out into a new record and leaves the component's own alone.
 // Links under a point: RichTextUtility::FindIntersectingLink takes the screen
 // point into the text's rect (the stand-in has no projection: a screen point
 // is the world point; the camera is not used) and answers the index of the
