@@ -306,6 +306,9 @@ TEST_F(RichTextTest, OverflowModesHideAndEllipsize) {
 TEST_F(RichTextTest, MaskingCutsQuadsToTheRect) {
   RichText* t = Make({40, 15}, "aaaa bbbb cccc");
   t->set_overflowMode(TextOverflowMode::Masking);
+  // Reading the info and measuring before the pass leave the mesh as it would be.
+  EXPECT_EQ(t->textInfo()->visibleCharacterCount(), 8);
+  EXPECT_FLOAT_EQ(t->preferredWidth(), 70.0f);
   Tick();
   const auto& v = t->canvasRenderer()->vertices();
   ASSERT_EQ(v.size(), 14u * 4);

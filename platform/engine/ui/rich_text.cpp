@@ -340,7 +340,7 @@ void RichText::OnPopulateMesh(VertexHelper& vh) {
     StoreKey();
   }
   const bool masking = overflow_mode_ == TextOverflowMode::Masking;
-  const Rect r = generator_->rectExtents();
+  const Rect r = GetPixelAdjustedRect();  // the generator may have measured something else since
   for (const TextCharacterInfo& c : info_->characterInfo) {
     float x0 = c.bottomLeft.x, x1 = c.topRight.x, y0 = c.descender, y1 = c.ascender;
     float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
