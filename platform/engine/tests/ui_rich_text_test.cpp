@@ -190,6 +190,18 @@ TEST_F(RichTextTest, LinkSpansReportMarkupAndTextIndices) {
       EXPECT_EQ(l.GetLinkText(), c.links[i].text);
     }
   }
+  // A tag spans at most 1025 characters.
+  auto long_link = [](size_t id_length) {
+    std::string s = "<link=";
+    s.append(id_length, 'u');
+    s += '>';
+    return s;
+  };
+  t->set_text(long_link(1018));
+  EXPECT_EQ(t->textInfo()->linkCount(), 1);
+  t->set_text(long_link(1019));
+  EXPECT_EQ(t->textInfo()->linkCount(), 0);
+  EXPECT_EQ(t->textInfo()->characterCount(), 1026);
   // Without rich text, tags are text.
   t->set_richText(false);
   t->set_text("<link=a>x</link>");

@@ -14,7 +14,7 @@ namespace {
 constexpr float kAscent = 0.8f;
 constexpr float kDescent = 0.2f;
 constexpr float kFit = 0.001f;  // slack for float sums when testing a fit
-constexpr size_t kMaxTag = 1024;  // a longer "tag" is text
+constexpr size_t kMaxTag = 1024;  // a "tag" of more than kMaxTag + 1 characters is text
 constexpr Color32 kWhite32{255, 255, 255, 255};
 
 // UTF-8 to code points; malformed bytes read as U+FFFD.
@@ -89,7 +89,6 @@ std::string_view Attribute(std::string_view body, std::string_view key) {
   }
   return {};
 }
-
 
 }  // namespace
 

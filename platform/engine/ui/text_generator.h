@@ -13,9 +13,9 @@
 // Rich text (when enabled). The tags <b>, <i>, <color=...>, <size=N>,
 // <material=N>, <quad ...> and their closers (</b>, </i>, </color>, </size>,
 // </material>) are zero-width characters; a tag that does not parse is text
-// (so is one of more than 1023 characters). <size=N> sets the size of the
-// characters up to its </size>. A quad <quad size=S width=W .../> puts width
-// S x W on the tag's first unit ('<') and raises its line to size S.
+// (so is one of more than 1025 characters, '<' to '>'). <size=N> sets the
+// size of the characters up to its </size>. A quad <quad size=S width=W .../>
+// puts width S x W on the tag's first unit ('<') and raises its line to S.
 // Colours. <color=C> colours the characters up to its </color>; tags nest
 // (a closer restores the colour outside it; a closer without an opener is
 // still markup). C is #RGB, #RGBA, #RRGGBB or #RRGGBBAA (hex, either case;
