@@ -1,6 +1,8 @@
 // The UI canvas pass over a canvas of 1,000 images and 200 texts: nothing
 // dirty, one text changed, every graphic dirty; a raycast over 1,000 graphics;
-// heap allocations per steady frame.
+// heap allocations per steady frame. The rich-text component: laying out a
+// wrapped text with colours, links and space, its mesh in the canvas pass,
+// and the link under a point.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/text.h"
+#include "platform/engine/ui/text_generator.h"
 
 namespace {
 
@@ -115,5 +118,84 @@ void BM_Raycast(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(results.size());
 }
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
+
+// A canvas with one rich text of about 200 characters over six lines.
+struct RichScene {
+  engine::Engine eng{engine::EngineConfig()};
+  engine::RichText* text = nullptr;
+  std::string a, b;
+
+  RichScene() {
+    eng.Start();
+    engine::Screen::SetResolution(1920, 1080);
+    auto* root = engine::SceneObject::CreateUI("Canvas");
+    root->AddComponent<engine::Canvas>();
+    auto* o = engine::SceneObject::CreateUI("Rich", root);
+    o->GetRectTransform()->SetSizeDelta({400, 200});
+    text = o->AddComponent<engine::RichText>();
+    text->set_font(engine::Font::Create("Sans"));
+    text->set_fontSize(16);
+    for (int i = 0; i < 8; ++i) {
+      a += "Gold <color=#FFD700>x";
+      a += std::to_string(i);
+      a += "</color> and <link=item:";
+      a += std::to_string(i);
+      a += ">the item</link><space=8> ";
+    }
+    b = a;
+    b += "!";
+    text->set_text(a);
+    for (int i = 0; i < 3; ++i) eng.Tick(kDt);
+  }
+};
+
+// Laying the text out again (text info only, no mesh).
+void BM_RichTextLayout(benchmark::State& state) {
+  RichScene s;
+  int n = 0;
+  for (auto _ : state) {
+    s.text->set_text((++n & 1) ? s.b : s.a);
+    benchmark::DoNotOptimize(s.text->textInfo().get());
+  }
+  {
+    bench::AllocationScope allocs;
+    constexpr int kRounds = 100;
+    for (int i = 0; i < kRounds; ++i) {
+      s.text->set_text((++n & 1) ? s.b : s.a);
+      benchmark::DoNotOptimize(s.text->textInfo().get());
+    }
+    state.counters["allocs_per_layout"] = static_cast<double>(allocs.Count()) / kRounds;
+  }
+  state.counters["characters"] = static_cast<double>(s.text->textInfo()->characterCount());
+}
+BENCHMARK(BM_RichTextLayout)->Unit(benchmark::kMicrosecond);
+
+// The text changed each frame: layout and mesh in the canvas pass.
+void BM_RichTextCanvasPass(benchmark::State& state) {
+  RichScene s;
+  int n = 0;
+  for (auto _ : state) {
+    s.text->set_text((++n & 1) ? s.b : s.a);
+    engine::Canvas::ForceUpdateCanvases();
+  }
+}
+BENCHMARK(BM_RichTextCanvasPass)->Unit(benchmark::kMicrosecond);
+
+// The link under a point (the text unchanged).
+void BM_RichTextFindIntersectingLink(benchmark::State& state) {
+  RichScene s;
+  const engine::TextInfo& info = *s.text->textInfo();
+  const engine::TextCharacterInfo& last = info.characterInfo[static_cast<size_t>(
+      info.linkInfo.back().linkTextFirstCharacterIndex)];
+  const engine::Vector3 w = s.text->rectTransform()->TransformPoint(
+      {last.bottomLeft.x + 1.0f, last.baseLine + 1.0f, 0.0f});
+  int found = -1;
+  for (auto _ : state) {
+    found = engine::RichTextUtility::FindIntersectingLink(s.text, {w.x, w.y}, nullptr);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["link"] = found;
+}
+BENCHMARK(BM_RichTextFindIntersectingLink)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/objects/scene_object.h"
@@ -140,6 +141,68 @@ TEST(TextModelTest, PreferredSizes) {
   EXPECT_FALSE(g.Populate("abc", Settings(20, 20)));  // Populate needs a font
 }
 
+TEST(TextModelTest, ColorTagsNestAndTintTheGraphicColour) {
+  TextGenerator g;
+  // Units: "a" 17, "b" 30, "c" 39, "d" 48.
+  g.Layout("<color=#FF000080>a<color=blue>b</color>c</color>d</color>e", Settings(400, 100));
+  const engine::Color graphic{1.0f, 0.5f, 1.0f, 1.0f};
+  engine::VertexHelper vh;
+  g.FillVertices(vh, graphic.ToColor32());
+  auto color_of = [&](int unit) {
+    engine::UIVertex v;
+    vh.PopulateUIVertex(v, 4 * unit);
+    return v.color;
+  };
+  const engine::Color32 red = (engine::Color(engine::Color32{255, 0, 0, 128}) * graphic).ToColor32();
+  EXPECT_EQ(red, (engine::Color32{255, 0, 0, 128}));
+  EXPECT_EQ(color_of(17), red);
+  EXPECT_EQ(color_of(30), (engine::Color32{0, 0, 255, 255}));  // blue x graphic keeps blue
+  EXPECT_EQ(color_of(39), red);                                 // the closer restores the outer colour
+  EXPECT_EQ(color_of(48), graphic.ToColor32());                 // outside: the graphic's colour exactly
+  EXPECT_EQ(color_of(57), graphic.ToColor32());                 // after a stray closer
+  EXPECT_FLOAT_EQ(g.characters()[49].charWidth, 0.0f);          // which is still markup
+}
+
+TEST(TextModelTest, ColorValues) {
+  struct Case {
+    std::string value;
+    bool valid;
+    engine::Color32 color;
+  };
+  const std::vector<Case> cases = {
+      {"#F00", true, {255, 0, 0, 255}},
+      {"#F008", true, {255, 0, 0, 136}},
+      {"#00ff00", true, {0, 255, 0, 255}},
+      {"#0000FF40", true, {0, 0, 255, 64}},
+      {"\"#ABCDEF\"", true, {0xAB, 0xCD, 0xEF, 255}},
+      {"red", true, {255, 0, 0, 255}},
+      {"grey", true, {128, 128, 128, 255}},
+      {"orange", true, {255, 165, 0, 255}},
+      {"#12345", false, {}},
+      {"#GG0000", false, {}},
+      {"#", false, {}},
+      {"Red", false, {}},
+      {"reddish", false, {}},
+      {"", false, {}},
+  };
+  TextGenerator g;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string text = "<color=";
+    text += c.value;
+    text += ">x";
+    g.Layout(text, Settings(1000, 100));
+    const int x = g.characterCount() - 1;
+    if (c.valid) {
+      EXPECT_FLOAT_EQ(g.characters()[0].charWidth, 0.0f);
+      EXPECT_EQ(g.extras()[x].color, c.color);
+    } else {
+      EXPECT_FLOAT_EQ(g.characters()[0].charWidth, 5.0f);  // the tag is text
+      EXPECT_EQ(g.extras()[x].color, (engine::Color32{255, 255, 255, 255}));
+    }
+  }
+}
+
 class UITextTest : public engine::testing::EngineFixture {};
 
 TEST_F(UITextTest, TextComponentBuildsItsMeshAndPreferredSizes) {
@@ -159,6 +222,14 @@ TEST_F(UITextTest, TextComponentBuildsItsMeshAndPreferredSizes) {
   text->set_text("ab");
   Tick();
   EXPECT_EQ(text->canvasRenderer()->vertexCount(), 8);
+  // Colour tags tint the component's colour: "a" at unit 11, "b" at 20.
+  text->set_text("<color=red>a</color>b");
+  text->set_color({1.0f, 1.0f, 1.0f, 0.5f});
+  Tick();
+  const auto& v = text->canvasRenderer()->vertices();
+  ASSERT_EQ(v.size(), 21u * 4);
+  EXPECT_EQ(v[4 * 11].color, (engine::Color32{255, 0, 0, 128}));
+  EXPECT_EQ(v[4 * 20 + 3].color, (engine::Color32{255, 255, 255, 128}));
 }
 
 }  // namespace

@@ -69,29 +69,6 @@ float Text::pixelsPerUnit() const {
   return c ? c->scaleFactor() : 1.0f;
 }
 
-void RichText::set_text(std::string v) {
-  if (v == text_) return;
-  text_ = std::move(v);
-  SetVerticesDirty();
-  SetLayoutDirty();
-}
-void RichText::set_font(Font* f) {
-  if (font_.Get() == f) return;
-  font_ = Ref<Font>(f);
-  SetAllDirty();
-}
-void RichText::set_fontSize(float v) {
-  if (v == font_size_) return;
-  font_size_ = v;
-  SetVerticesDirty();
-  SetLayoutDirty();
-}
-void RichText::set_alignment(TextAnchor v) {
-  if (v == alignment_) return;
-  alignment_ = v;
-  SetVerticesDirty();
-}
-
 const TypeInfo& Font::RegisterType() {
   detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {
@@ -173,27 +150,6 @@ const TypeInfo& Text::RegisterType() {
         .Serialized("resizeTextForBestFit", &Text::best_fit_)
         .Serialized("resizeTextMinSize", &Text::best_fit_min_)
         .Serialized("resizeTextMaxSize", &Text::best_fit_max_)
-        .Done();
-  }();
-  return t;
-}
-
-const TypeInfo& RichText::RegisterType() {
-  detail::EnsureEngineTypes();
-  static const TypeInfo& t = []() -> const TypeInfo& {
-    Text::RegisterType();
-    return TypeBuilder<RichText>("TarnEngine.UI.RichText")
-        .Assembly(TypeRegistry::kEngineAssembly)
-        .Base<MaskableGraphic>()
-        .Property("text", [](const RichText& x) { return x.text(); },
-                  [](RichText& x, std::string v) { x.set_text(std::move(v)); })
-        .Property("font", &RichText::font, &RichText::set_font)
-        .Property("fontSize", &RichText::fontSize, &RichText::set_fontSize)
-        .Property("alignment", &RichText::alignment, &RichText::set_alignment)
-        .Serialized("text", &RichText::text_)
-        .Serialized("font", &RichText::font_)
-        .Serialized("fontSize", &RichText::font_size_)
-        .Serialized("alignment", &RichText::alignment_)
         .Done();
   }();
   return t;

@@ -2,13 +2,15 @@
 // Text components: Text holds its string, font, size, style, alignment,
 // overflow and best-fit switches and lays its characters out by the text
 // model (text_generator.h) into its rect when its mesh is built; the
-// rich-text component RichText holds the same shape for the rich-text path
-// (string, font, float size, colour). Changing what would change the drawn
-// text marks vertices and layout dirty.
+// rich-text component RichText lays out by the same model with a float size,
+// links, horizontal space and overflow modes, and reports per-character,
+// per-line and per-link records (TextInfo). Changing what would change the
+// drawn text marks vertices and layout dirty.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/reflection/data_asset.h"
 #include "platform/engine/ui/graphic.h"
@@ -109,6 +111,11 @@ class Text : public MaskableGraphic {
   std::unique_ptr<TextGenerator> layout_generator_;
 };
 
+// How the rich-text component treats text that does not fit its rect (text_generator.h).
+enum class TextOverflowMode : int32_t { Overflow = 0, Ellipsis = 1, Masking = 2, Truncate = 3 };
+
+class TextInfo;
+
 class RichText : public MaskableGraphic {
  public:
   const std::string& text() const { return text_; }
@@ -119,14 +126,64 @@ class RichText : public MaskableGraphic {
   void set_fontSize(float v);
   TextAnchor alignment() const { return alignment_; }
   void set_alignment(TextAnchor v);
+  TextOverflowMode overflowMode() const { return overflow_mode_; }
+  void set_overflowMode(TextOverflowMode v);
+  bool enableWordWrapping() const { return word_wrap_; }
+  void set_enableWordWrapping(bool v);
+  float lineSpacing() const { return line_spacing_; }
+  void set_lineSpacing(float v);
+  bool richText() const { return rich_text_; }
+  void set_richText(bool v);
+
+  // The text info of the current text in the current rect, laid out again
+  // first when anything it depends on changed.
+  const std::shared_ptr<TextInfo>& textInfo() const;
+  // Lays `text` out as this component would, without drawing it or touching
+  // the component's own text info: a new record each call.
+  std::shared_ptr<TextInfo> GetTextInfo(std::string_view text) const;
+  // Lays the current text out and rebuilds the mesh now.
+  void ForceMeshUpdate();
+  // Unwrapped width of the widest line; height of all lines wrapped in the rect's width.
+  float preferredWidth() const;
+  float preferredHeight() const;
+
+  Texture2D* mainTexture() const override { return nullptr; }
+
+  RichText();
+  ~RichText() override;
 
   static const TypeInfo& RegisterType();
 
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override;
+
  private:
+  struct LayoutKey {
+    std::string text;
+    float font_size = 0.0f, line_spacing = 0.0f;
+    int alignment = 0, overflow = 0;
+    bool wrap = false, rich = false;
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+    Color32 color;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  void Changed();
+  void LayOut(std::string_view text, TextInfo& info) const;
+  bool KeyMatches() const;
+  void StoreKey() const;
+
   std::string text_;
   Ref<Font> font_;
   float font_size_ = 36.0f;
   TextAnchor alignment_ = TextAnchor::UpperLeft;
+  TextOverflowMode overflow_mode_ = TextOverflowMode::Overflow;
+  bool word_wrap_ = true;
+  float line_spacing_ = 1.0f;
+  bool rich_text_ = true;
+  std::unique_ptr<TextGenerator> generator_;
+  mutable std::shared_ptr<TextInfo> info_;
+  mutable LayoutKey key_;
+  mutable bool key_valid_ = false;
 };
 
 }  // namespace engine

@@ -14,7 +14,8 @@ namespace {
 constexpr float kAscent = 0.8f;
 constexpr float kDescent = 0.2f;
 constexpr float kFit = 0.001f;  // slack for float sums when testing a fit
-constexpr size_t kMaxTag = 128;
+constexpr size_t kMaxTag = 1024;  // a "tag" of more than kMaxTag + 1 characters is text
+constexpr Color32 kWhite32{255, 255, 255, 255};
 
 // UTF-8 to code points; malformed bytes read as U+FFFD.
 void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
@@ -91,36 +92,149 @@ std::string_view Attribute(std::string_view body, std::string_view key) {
 
 }  // namespace
 
+void text_detail::AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+namespace {
+
+using text_detail::AppendUtf8;
+
+// A tag value without one pair of surrounding quotes.
+std::string_view Unquoted(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA" or a colour name, optionally quoted.
+bool ParseColor(std::string_view v, Color32& out) {
+  v = Unquoted(v);
+  if (!v.empty() && v.front() == '#') {
+    v.remove_prefix(1);
+    const size_t n = v.size();
+    if (n != 3 && n != 4 && n != 6 && n != 8) return false;
+    uint8_t ch[4] = {0, 0, 0, 255};
+    const size_t per = n <= 4 ? 1 : 2;
+    for (size_t k = 0; k < n / per; ++k) {
+      int value = 0;
+      for (size_t d = 0; d < per; ++d) {
+        const int h = HexDigit(v[k * per + d]);
+        if (h < 0) return false;
+        value = value * 16 + h;
+      }
+      ch[k] = static_cast<uint8_t>(per == 1 ? value * 17 : value);
+    }
+    out = {ch[0], ch[1], ch[2], ch[3]};
+    return true;
+  }
+  struct Named {
+    std::string_view name;
+    uint32_t rgb;
+  };
+  static constexpr Named kNames[] = {
+      {"aqua", 0x00FFFF},  {"black", 0x000000}, {"blue", 0x0000FF},      {"brown", 0xA52A2A},
+      {"cyan", 0x00FFFF},  {"darkblue", 0x0000A0}, {"fuchsia", 0xFF00FF}, {"gray", 0x808080},
+      {"green", 0x008000}, {"grey", 0x808080},  {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},
+      {"magenta", 0xFF00FF}, {"maroon", 0x800000}, {"navy", 0x000080},   {"olive", 0x808000},
+      {"orange", 0xFFA500}, {"purple", 0x800080}, {"red", 0xFF0000},     {"silver", 0xC0C0C0},
+      {"teal", 0x008080},  {"white", 0xFFFFFF}, {"yellow", 0xFFFF00},
+  };
+  for (const Named& n : kNames) {
+    if (n.name == v) {
+      out = {static_cast<uint8_t>(n.rgb >> 16), static_cast<uint8_t>((n.rgb >> 8) & 0xFF),
+             static_cast<uint8_t>(n.rgb & 0xFF), 255};
+      return true;
+    }
+  }
+  return false;
+}
+
+// A length: a number, "Npx" (the same) or "Nem" (N times the size `em`).
+bool ParseLength(std::string_view v, float em, float& out) {
+  v = Unquoted(v);
+  float scale = 1.0f;
+  if (v.size() > 2 && v.substr(v.size() - 2) == "em") {
+    scale = em;
+    v.remove_suffix(2);
+  } else if (v.size() > 2 && v.substr(v.size() - 2) == "px") {
+    v.remove_suffix(2);
+  }
+  float f = 0.0f;
+  if (!ParseNumber(v, f)) return false;
+  out = f * scale;
+  return std::isfinite(out);
+}
+
+}  // namespace
+
+Color32 text_detail::Tint(Color32 tag, Color32 graphic) {
+  if (tag == kWhite32) return graphic;
+  return (Color(tag) * Color(graphic)).ToColor32();
+}
+
 void TextGenerator::Decode(std::string_view text, const TextGenerationSettings& s, float size) {
   static thread_local std::vector<uint32_t> cps;
   DecodeUtf8(text, cps);
   units_.clear();
+  links_.clear();
   static thread_local std::vector<float> sizes;  // the <size=> stack
+  static thread_local std::vector<Color32> colors;  // the <color=> stack
   sizes.clear();
+  colors.clear();
+  int open_link = -1;
   auto current = [&] { return sizes.empty() ? size : sizes.back(); };
+  auto current_color = [&] { return colors.empty() ? kWhite32 : colors.back(); };
   for (size_t i = 0; i < cps.size(); ++i) {
     const uint32_t cp = cps[i];
     if (s.richText && cp == '<') {
-      // A tag: ASCII up to '>' within a bound.
+      // A tag: up to '>' within a bound, never across another '<'.
       size_t j = i + 1;
       static thread_local std::string body;
       body.clear();
       while (j < cps.size() && cps[j] != '>' && cps[j] != '<' && j - i < kMaxTag) {
-        body.push_back(cps[j] < 0x80 ? static_cast<char>(cps[j]) : '?');
+        AppendUtf8(body, cps[j]);
         ++j;
       }
       if (j < cps.size() && cps[j] == '>') {
         std::string_view b = body;
         bool tag = false;
-        float quad_width = 0.0f, quad_size = 0.0f;
+        float quad_width = 0.0f, quad_size = 0.0f, space = 0.0f;
         float number = 0.0f;
-        if (b == "b" || b == "i" || b == "/b" || b == "/i" || b == "/color" || b == "/material") {
+        Color32 color;
+        enum { kNone, kLinkOpen, kLinkClose } link_tag = kNone;
+        if (b == "b" || b == "i" || b == "/b" || b == "/i" || b == "/material") {
           tag = true;
+        } else if (b == "/color") {
+          tag = true;
+          if (!colors.empty()) colors.pop_back();
         } else if (b == "/size") {
           tag = true;
           if (!sizes.empty()) sizes.pop_back();
-        } else if (b.rfind("color=", 0) == 0 && b.size() > 6) {
+        } else if (b.rfind("color=", 0) == 0 && ParseColor(b.substr(6), color)) {
           tag = true;
+          colors.push_back(color);
         } else if (b.rfind("material=", 0) == 0 && ParseNumber(b.substr(9), number)) {
           tag = true;
         } else if (b.rfind("size=", 0) == 0 && ParseNumber(b.substr(5), number) && number >= 0.0f) {
@@ -133,24 +247,50 @@ void TextGenerator::Decode(std::string_view text, const TextGenerationSettings& 
           ParseNumber(Attribute(b, "width"), qw);
           quad_size = std::max(0.0f, qs);
           quad_width = std::max(0.0f, quad_size * qw);
+        } else if (s.linkAndSpaceTags && b.rfind("space=", 0) == 0 && ParseLength(b.substr(6), current(), space)) {
+          tag = true;
+          space = std::max(0.0f, space);
+        } else if (s.linkAndSpaceTags && b.rfind("link=", 0) == 0) {
+          tag = true;
+          link_tag = kLinkOpen;
+        } else if (s.linkAndSpaceTags && b == "/link") {
+          tag = true;
+          link_tag = kLinkClose;
         }
         if (tag) {
           const float sz = current();
-          const size_t first_index = units_.size();
+          const int first_index = static_cast<int>(units_.size());
           for (size_t k = i; k <= j; ++k) {
             for (int u = 0; u < Utf16Units(cps[k]); ++u) {
               Unit unit;
               unit.cp = u == 0 ? cps[k] : 0;
               unit.size = sz;
               unit.line_size = sz;
+              unit.markup = true;
               units_.push_back(unit);
             }
           }
+          if (link_tag != kNone && open_link >= 0) {
+            // A closer ends the open link after its '>'; another opener ends it before its '<'.
+            TextLinkSpan& l = links_[static_cast<size_t>(open_link)];
+            l.contentEnd = first_index;
+            l.markupEnd = link_tag == kLinkClose ? static_cast<int>(units_.size()) : first_index;
+            open_link = -1;
+          }
+          if (link_tag == kLinkOpen) {
+            TextLinkSpan l;
+            l.markupStart = first_index;
+            l.contentStart = static_cast<int>(units_.size());
+            l.id = Unquoted(b.substr(5));
+            links_.push_back(std::move(l));
+            open_link = static_cast<int>(links_.size()) - 1;
+          }
           if (quad_size > 0.0f || quad_width > 0.0f) {
-            Unit& first = units_[first_index];
+            Unit& first = units_[static_cast<size_t>(first_index)];
             first.width = quad_width;
             first.line_size = quad_size;
           }
+          if (space > 0.0f) units_[static_cast<size_t>(first_index)].width = space;
           i = j;
           continue;
         }
@@ -160,16 +300,24 @@ void TextGenerator::Decode(std::string_view text, const TextGenerationSettings& 
     unit.cp = cp;
     unit.size = current();
     unit.line_size = unit.size;
+    unit.color = current_color();
+    unit.link = open_link;
     unit.newline = cp == '\n';
     unit.space = cp == ' ' || cp == '\t';
     if (cp != '\n' && cp != '\r') unit.width = Advance(cp, unit.size);
     units_.push_back(unit);
     if (cp >= 0x10000) {
-      Unit low;
-      low.size = unit.size;
-      low.line_size = unit.size;
+      Unit low = unit;
+      low.cp = 0;
+      low.width = 0.0f;
+      low.low = true;
       units_.push_back(low);
     }
+  }
+  if (open_link >= 0) {
+    TextLinkSpan& l = links_[static_cast<size_t>(open_link)];
+    l.contentEnd = static_cast<int>(units_.size());
+    l.markupEnd = l.contentEnd;
   }
 }
 
@@ -266,12 +414,21 @@ void TextGenerator::Place(const TextGenerationSettings& s) {
     for (int k = a; k < b; ++k) {
       chars_[k].cursorPos = {x, top};
       chars_[k].charWidth = units_[k].width;
-      extras_[k] = {units_[k].size, baseline, static_cast<int>(l)};
+      TextCharExtra& e = extras_[k];
+      e.size = units_[k].size;
+      e.baseline = baseline;
+      e.line = static_cast<int>(l);
+      e.codePoint = units_[k].cp;
+      e.color = units_[k].color;
+      e.link = units_[k].link;
+      e.markup = units_[k].markup;
+      e.lowSurrogate = units_[k].low;
       x += units_[k].width;
     }
     top -= line.heightF;
   }
   visible_ = kept < lines_.size() ? lines_[kept].startCharIdx : static_cast<int>(units_.size());
+  all_lines_ = lines_;
   lines_.resize(kept);
 }
 
@@ -312,7 +469,9 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
     units_.clear();
     chars_.clear();
     lines_.clear();
+    all_lines_.clear();
     extras_.clear();
+    links_.clear();
     visible_ = 0;
     return false;
   }
@@ -369,10 +528,11 @@ void TextGenerator::FillVertices(VertexHelper& vh, Color32 color) const {
     const float top = w > 0.0f ? b + kAscent * s : b;
     const float bottom = w > 0.0f ? b - kDescent * s : b;
     const int start = vh.currentVertCount();
-    vh.AddVert({x, top, 0.0f}, color, {0.0f, 1.0f});
-    vh.AddVert({x + w, top, 0.0f}, color, {1.0f, 1.0f});
-    vh.AddVert({x + w, bottom, 0.0f}, color, {1.0f, 0.0f});
-    vh.AddVert({x, bottom, 0.0f}, color, {0.0f, 0.0f});
+    const Color32 c = text_detail::Tint(extras_[i].color, color);
+    vh.AddVert({x, top, 0.0f}, c, {0.0f, 1.0f});
+    vh.AddVert({x + w, top, 0.0f}, c, {1.0f, 1.0f});
+    vh.AddVert({x + w, bottom, 0.0f}, c, {1.0f, 0.0f});
+    vh.AddVert({x, bottom, 0.0f}, c, {0.0f, 0.0f});
     vh.AddTriangle(start, start + 1, start + 2);
     vh.AddTriangle(start + 2, start + 3, start);
   }
