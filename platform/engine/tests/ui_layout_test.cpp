@@ -165,6 +165,15 @@ TEST_F(UILayoutTest, PreferredSizesOfImagesTextsAndElements) {
   text->set_text("abc def");
   EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(to->GetRectTransform()), 35.0f);
   EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredHeight(to->GetRectTransform()), 20.0f);
+  // The rich-text label reports its preferred sizes to layouts the same way.
+  SceneObject* ro = SceneObject::CreateUI("Rich", canvas);
+  ro->GetRectTransform()->SetSizeDelta({20, 100});
+  auto* rich = ro->AddComponent<engine::RichText>();
+  rich->set_fontSize(10);
+  rich->set_text("abc def");
+  EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ro->GetRectTransform()), rich->preferredWidth());
+  EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredHeight(ro->GetRectTransform()), rich->preferredHeight());
+  EXPECT_GT(rich->preferredWidth(), 0.0f);
   SceneObject* empty = SceneObject::CreateUI("Empty", canvas);
   EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(empty->GetRectTransform()), 0.0f);
 }

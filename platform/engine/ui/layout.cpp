@@ -62,6 +62,9 @@ void BuiltIn(const SceneObject* o, int axis, float out[3]) {
   } else if (auto* text = o->GetComponent<Text>(); text && text->IsActive()) {
     out[0] = 0.0f;
     out[1] = axis == 0 ? text->preferredWidth() : text->preferredHeight();
+  } else if (auto* rich = o->GetComponent<RichText>(); rich && rich->IsActive()) {
+    out[0] = 0.0f;
+    out[1] = axis == 0 ? rich->preferredWidth() : rich->preferredHeight();
   }
 }
 
