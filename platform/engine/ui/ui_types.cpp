@@ -11,6 +11,7 @@
 #include "platform/engine/ui/controls.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/input_field.h"
 #include "platform/engine/ui/layers.h"
 #include "platform/engine/ui/layout.h"
 #include "platform/engine/ui/event_trigger.h"
@@ -45,9 +46,12 @@ void RegisterUITypes() {
   Text::RegisterType();
   RichText::RegisterType();
   Button::RegisterType();
+  ToggleGroup::RegisterType();
   Toggle::RegisterType();
   Slider::RegisterType();
   Scrollbar::RegisterType();
+  InputField::RegisterType();
+  AxisEventData::RegisterType();
   StandaloneInputModule::RegisterType();
   PointerEventData::RegisterType();
   Mesh::RegisterType();
