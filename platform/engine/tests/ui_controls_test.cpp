@@ -117,16 +117,8 @@ class UIControlsTest : public engine::testing::EngineFixture {
     return {c.x + d.x, c.y + d.y};
   }
   SceneObject* selected() const { return EventSystem::current()->currentSelectedGameObject(); }
-  void Key(KeyCode k) {
-    Input::PressKey(k);
-    Tick();
-    Input::ReleaseKey(k);
-    Tick();
-  }
-  void Type(const char* text) {
-    Input::TypeText(text);
-    Tick();
-  }
+  void Key(KeyCode k) { ui.Key(k); }
+  void Type(const char* text) { ui.Type(text); }
 
   SceneObject* canvas = nullptr;
   UIDriver ui{[this] { Tick(); }};
