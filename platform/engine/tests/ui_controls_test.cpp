@@ -8,11 +8,13 @@
 
 #include "platform/engine/input/input.h"
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/reflection/object_template.h"
 #include "platform/engine/testing/engine_fixture.h"
 #include "platform/engine/testing/ui_driver.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/canvas_renderer.h"
 #include "platform/engine/ui/controls.h"
+#include "platform/engine/ui/default_controls.h"
 #include "platform/engine/ui/event_handlers.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/input_field.h"
@@ -655,6 +657,73 @@ TEST_F(UIControlsTest, RequiredComponentsAreAddedFirst) {
   SceneObject* bare = SceneObject::Create("Bare");
   bare->AddComponent<Toggle>();
   EXPECT_NE(bare->GetRectTransform(), nullptr);
+}
+
+TEST_F(UIControlsTest, ControlsCopyWithTheirRecordsAndReferences) {
+  SceneObject* panel = Stretch(MakeObject("Panel", {}, {}));
+  auto* a = MakeSelectable("A");
+  auto* b = MakeSelectable("B", {150, 0});
+  a->GetTransform()->SetParent(panel->GetTransform());
+  b->GetTransform()->SetParent(panel->GetTransform());
+  engine::ColorBlock colors;
+  colors.pressedColor = engine::Color::Red();
+  colors.fadeDuration = 0.25f;
+  a->set_colors(colors);
+  a->set_transition(Selectable::Transition::SpriteSwap);
+  Navigation nav;
+  nav.mode = Navigation::Mode::Explicit;
+  nav.selectOnRight = engine::Ref<Selectable>(b);
+  a->set_navigation(nav);
+  auto* group = panel->AddComponent<ToggleGroup>();
+  group->set_allowSwitchOff(true);
+  SceneObject* t = MakeObject("T", {}, {10, 10}, panel);
+  t->AddComponent<Toggle>()->set_group(group);
+  SceneObject* f = MakeObject("F", {}, {10, 10}, panel);
+  auto* field = f->AddComponent<InputField>();
+  field->set_contentType(InputField::ContentType::Pin);
+  field->set_characterLimit(6);
+  field->set_text("1234");
+
+  SceneObject* copy = engine::Instantiate(*panel);
+  auto* ca = copy->GetTransform()->Find("A")->GetSceneObject()->GetComponent<Button>();
+  auto* cb = copy->GetTransform()->Find("B")->GetSceneObject()->GetComponent<Button>();
+  ASSERT_NE(ca, nullptr);
+  EXPECT_EQ(ca->colors(), colors);
+  EXPECT_EQ(ca->transition(), Selectable::Transition::SpriteSwap);
+  EXPECT_EQ(ca->navigation().mode, Navigation::Mode::Explicit);
+  EXPECT_EQ(ca->navigation().selectOnRight.Get(), cb);  // the copy's own B
+  EXPECT_EQ(ca->FindSelectableOnRight(), cb);
+  auto* ct = copy->GetTransform()->Find("T")->GetSceneObject()->GetComponent<Toggle>();
+  EXPECT_EQ(ct->group(), copy->GetComponent<ToggleGroup>());
+  EXPECT_TRUE(ct->group()->allowSwitchOff());
+  auto* cf = copy->GetTransform()->Find("F")->GetSceneObject()->GetComponent<InputField>();
+  EXPECT_EQ(cf->text(), "1234");
+  EXPECT_EQ(cf->characterLimit(), 6);
+  EXPECT_EQ(cf->contentType(), InputField::ContentType::Pin);
+  EXPECT_EQ(cf->characterValidation(), InputField::CharacterValidation::Integer);
+
+  for (const char* name : {"TarnEngine.UI.Selectable", "TarnEngine.UI.ColorBlock", "TarnEngine.UI.Navigation",
+                           "TarnEngine.UI.Navigation+Mode", "TarnEngine.UI.Selectable+Transition",
+                           "TarnEngine.UI.ToggleGroup", "TarnEngine.UI.InputField", "TarnEngine.UI.InputField+ContentType",
+                           "TarnEngine.EventSystems.AxisEventData", "TarnEngine.EventSystems.MoveDirection"})
+    EXPECT_NE(engine::TypeRegistry::Find(name), nullptr) << name;
+}
+
+TEST_F(UIControlsTest, DefaultButtonClicks) {
+  SceneObject* o = engine::DefaultControls::CreateButton();
+  o->GetTransform()->SetParent(canvas->GetTransform(), false);
+  EXPECT_EQ(o->Name(), "Button");
+  auto* b = o->GetComponent<Button>();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->targetGraphic(), o->GetComponent<Image>());
+  EXPECT_EQ(o->GetComponent<Image>()->type(), Image::Type::Sliced);
+  auto* label = o->GetTransform()->Find("Text")->GetSceneObject()->GetComponent<engine::Text>();
+  EXPECT_EQ(label->text(), "Button");
+  int clicks = 0;
+  b->onClick().AddListener(engine::Delegate<void()>::Keyed(&key, [&] { ++clicks; }));
+  Tick();
+  ui.Click(At(o));
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

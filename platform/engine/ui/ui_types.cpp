@@ -9,6 +9,7 @@
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/canvas_renderer.h"
 #include "platform/engine/ui/controls.h"
+#include "platform/engine/ui/default_controls.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/input_field.h"
@@ -51,6 +52,7 @@ void RegisterUITypes() {
   Slider::RegisterType();
   Scrollbar::RegisterType();
   InputField::RegisterType();
+  DefaultControls::RegisterType();
   AxisEventData::RegisterType();
   StandaloneInputModule::RegisterType();
   PointerEventData::RegisterType();
