@@ -71,6 +71,8 @@ struct KeyEvent {
 struct InputState {
   std::bitset<kKeyCount> held, down, up;
   std::vector<KeyEvent> queued;
+  std::string typed;         // this frame's text
+  std::string typed_queued;  // the next frame's
 };
 
 struct SceneRecord {

@@ -50,6 +50,29 @@ RectTransform* SceneObject::GetRectTransform() const {
   return transform_->IsRect() ? static_cast<RectTransform*>(transform_) : nullptr;
 }
 
+RectTransform* SceneObject::EnsureRectTransform() {
+  if (RectTransform* r = GetRectTransform()) return r;
+  if (!IsAlive()) throw MissingReferenceError("Cannot change the transform of a destroyed scene object.");
+  Transform* old = transform_;
+  auto* r = new RectTransform();
+  r->object_ = this;
+  r->parent_ = old->parent_;
+  r->children_ = std::move(old->children_);
+  old->children_.clear();
+  for (Transform* k : r->children_) k->parent_ = r;
+  r->local_rotation_ = old->local_rotation_;
+  r->local_scale_ = old->local_scale_;
+  std::vector<Transform*>& siblings = old->Siblings();
+  for (Transform*& t : siblings)
+    if (t == old) t = r;
+  transform_ = r;
+  components_[0] = r;
+  r->SetLocalPosition(old->local_position_);
+  old->parent_ = nullptr;
+  delete old;
+  return r;
+}
+
 void SceneObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) {
     Debug::LogError("A layer must be in 0..31; " + std::to_string(layer) + " was given for '" + Name() + "'.");

@@ -19,6 +19,14 @@ namespace engine {
 
 class RectTransform;
 
+// The components a component type needs on its object. A type declares them
+//   using RequiredComponents = Requires<RectTransform, CanvasRenderer>;
+// and AddComponent<T> adds the missing ones (with their own requirements)
+// before T; RectTransform turns the object's plain transform into a rect one.
+// Derived types inherit the declaration unless they declare their own.
+template <class... C>
+struct Requires {};
+
 namespace detail {
 // Visits components; returns true to stop the walk.
 struct ComponentVisitor {
@@ -73,6 +81,10 @@ class SceneObject final : public Object {
   Transform* GetTransform() const { return transform_; }
   // The rect transform, or null for a plain object.
   RectTransform* GetRectTransform() const;
+  // The rect transform, made in place of a plain one (same parent, children,
+  // sibling index and local placement) when the object has none. References
+  // to the replaced plain transform read as destroyed.
+  RectTransform* EnsureRectTransform();
   Scene GetScene() const;
 
   // Adds a component constructed from `args`. When the object is active, its
@@ -81,6 +93,7 @@ class SceneObject final : public Object {
   T* AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
     static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one transform");
+    if constexpr (requires { typename T::RequiredComponents; }) AddRequired(typename T::RequiredComponents{});
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
     AddComponent(std::move(c), detail::CallbacksOf<T>());
@@ -153,6 +166,20 @@ class SceneObject final : public Object {
   friend struct detail::Lifecycle;
   friend class Transform;
   SceneObject(std::string name, bool rect);
+
+  template <class... C>
+  void AddRequired(Requires<C...>) {
+    (AddOneRequired<C>(), ...);
+  }
+  template <class C>
+  void AddOneRequired() {
+    if constexpr (std::is_same_v<C, RectTransform>) {
+      EnsureRectTransform();
+    } else {
+      static_assert(std::is_base_of_v<Component, C>, "a required component is a Component type");
+      if (!GetComponent<C>()) AddComponent<C>();
+    }
+  }
 
   Transform* transform_ = nullptr;
   std::vector<Component*> components_;  // owned; [0] is the transform

@@ -1,5 +1,6 @@
 #include "platform/engine/testing/ui_driver.h"
 
+#include "platform/engine/input/input.h"
 #include "platform/engine/input/pointer.h"
 #include "platform/engine/ui/event_system.h"
 
@@ -69,6 +70,18 @@ void UIDriver::Scroll(Vector2 at, Vector2 delta) {
   at_ = at;
   Pointer::MoveMouse(at);
   Pointer::Scroll(delta);
+  tick_();
+}
+
+void UIDriver::Key(KeyCode key) {
+  Input::PressKey(key);
+  tick_();
+  Input::ReleaseKey(key);
+  tick_();
+}
+
+void UIDriver::Type(std::string_view text) {
+  Input::TypeText(text);
   tick_();
 }
 

@@ -6,12 +6,16 @@
 //   ui.Click(ui.CenterOf(button));
 //   ui.Drag({100, 100}, {100, 300}, 10);   // press, ten moves, release
 //   ui.Scroll({50, 50}, {0, -1});
+//   ui.Key(engine::KeyCode::RightArrow);   // press one frame, release the next
+//   ui.Type("abc\b\n");                    // typed text for one frame
 //
 // It uses the mouse (pointer -1) unless touch mode is set, then finger 0.
 // The event system and input module must exist (EnsureEventSystem makes them).
 
 #include <functional>
+#include <string_view>
 
+#include "platform/engine/input/key_code.h"
 #include "platform/engine/math/vector2.h"
 #include "platform/engine/objects/scene_object.h"
 
@@ -36,6 +40,10 @@ class UIDriver {
   // Press at `from`, `steps` moves in equal parts to `to` (one frame each), release.
   void Drag(Vector2 from, Vector2 to, int steps = 10, bool release = true);
   void Scroll(Vector2 at, Vector2 delta);
+  // Presses the key for one frame and releases it in the next.
+  void Key(KeyCode key);
+  // The text read as typed in the next frame ("\b" backspace, "\n" return).
+  void Type(std::string_view text);
 
  private:
   std::function<void()> tick_;

@@ -118,6 +118,50 @@ TEST_F(EngineFrameTest, KeysGoDownAreHeldAndGoUp) {
   EXPECT_TRUE(Input::GetKeyUp(KeyCode::A));
 }
 
+TEST_F(EngineFrameTest, NamedAxesButtonsAndTypedText) {
+  struct Case {
+    std::vector<KeyCode> held;
+    float horizontal, vertical;
+    bool submit, cancel;
+  };
+  const Case cases[] = {
+      {{}, 0, 0, false, false},
+      {{KeyCode::RightArrow}, 1, 0, false, false},
+      {{KeyCode::A}, -1, 0, false, false},
+      {{KeyCode::LeftArrow, KeyCode::D}, 0, 0, false, false},  // opposite keys cancel out
+      {{KeyCode::LeftArrow, KeyCode::A}, -1, 0, false, false},
+      {{KeyCode::W, KeyCode::DownArrow, KeyCode::S}, 0, 0, false, false},
+      {{KeyCode::S}, 0, -1, false, false},
+      {{KeyCode::Return}, 0, 0, true, false},
+      {{KeyCode::KeypadEnter, KeyCode::Escape}, 0, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    for (KeyCode k : c.held) Input::PressKey(k);
+    Tick();
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), c.horizontal);
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), c.vertical);
+    EXPECT_EQ(Input::GetButtonDown("Submit"), c.submit);
+    EXPECT_EQ(Input::GetButton("Cancel"), c.cancel);
+    bool horizontal_key = false;
+    for (KeyCode k : c.held)
+      horizontal_key |= k == KeyCode::LeftArrow || k == KeyCode::RightArrow || k == KeyCode::A || k == KeyCode::D;
+    EXPECT_EQ(Input::GetButtonDown("Horizontal"), horizontal_key);  // a key of the axis went down, whatever it sums to
+    Input::ReleaseAll();
+    Tick();
+    EXPECT_EQ(Input::GetButtonUp("Submit"), c.submit);
+  }
+  EXPECT_EQ(Input::GetAxisRaw("Unknown"), 0.0f);
+  EXPECT_FALSE(Input::GetButton("Unknown"));
+
+  Input::TypeText("ab");
+  Input::TypeText("\b\n");
+  EXPECT_EQ(Input::inputString(), "");  // the next frame's
+  Tick();
+  EXPECT_EQ(Input::inputString(), "ab\b\n");
+  Tick();
+  EXPECT_EQ(Input::inputString(), "");
+}
+
 TEST_F(EngineFrameTest, AppFactsComeFromTheConfiguration) {
   EXPECT_EQ(Application::persistentDataPath(), config().persistent_data_path);
   EXPECT_EQ(Application::streamingAssetsPath(), config().streaming_assets_path);

@@ -243,7 +243,8 @@ TEST_F(UISystemTest, APageTemplateRoundTripsThroughDataAndInstantiate) {
   engine::Json data = engine::SceneData::Write(*page);
   EXPECT_EQ(data["components"].size(), 4u);  // rect transform, canvas, raycaster, group: not the run-time probe
   EXPECT_EQ(data["children"].size(), 3u);
-  EXPECT_EQ(data["children"][0]["components"][1]["sprite"].dump(), R"({"$asset":"ui/sprite_bar"})");
+  // rect transform, canvas renderer (added with the image), image
+  EXPECT_EQ(data["children"][0]["components"][2]["sprite"].dump(), R"({"$asset":"ui/sprite_bar"})");
 
   auto* tmpl = engine::ObjectTemplate::Create(data, "page");
   for (SceneObject* copy : {engine::Instantiate(*tmpl), engine::Instantiate(*page)}) {

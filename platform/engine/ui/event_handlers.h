@@ -10,8 +10,6 @@
 
 namespace engine {
 
-class AxisEventData;
-
 class IEventSystemHandler {
  public:
   virtual ~IEventSystemHandler() = default;
@@ -44,6 +42,11 @@ TARN_BASE_HANDLER(IDeselectHandler, OnDeselect)
 TARN_BASE_HANDLER(IUpdateSelectedHandler, OnUpdateSelected)
 TARN_BASE_HANDLER(ISubmitHandler, OnSubmit)
 TARN_BASE_HANDLER(ICancelHandler, OnCancel)
+
+class IMoveHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnMove(AxisEventData& eventData) = 0;
+};
 
 #undef TARN_POINTER_HANDLER
 #undef TARN_BASE_HANDLER

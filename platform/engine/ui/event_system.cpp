@@ -58,6 +58,7 @@ EventSystem* BaseInputModule::eventSystem() const { return GetComponent<EventSys
 
 const TypeInfo* BaseEventData::GetTypeInfo() const { return TypeRegistry::Of<BaseEventData>(); }
 const TypeInfo* PointerEventData::GetTypeInfo() const { return TypeRegistry::Of<PointerEventData>(); }
+const TypeInfo* AxisEventData::GetTypeInfo() const { return TypeRegistry::Of<AxisEventData>(); }
 
 const TypeInfo& EventSystem::RegisterType() {
   detail::EnsureEngineTypes();
@@ -132,6 +133,28 @@ const TypeInfo& BaseEventData::RegisterType() {
           EventSystem* es = d.eventSystem.Get();
           return es ? es->GetComponent<BaseInputModule>() : nullptr;
         })
+        .Done();
+  }();
+  return t;
+}
+
+const TypeInfo& AxisEventData::RegisterType() {
+  detail::EnsureEngineTypes();
+  static const TypeInfo& t = []() -> const TypeInfo& {
+    BaseEventData::RegisterType();
+    TypeBuilder<MoveDirection>("TarnEngine.EventSystems.MoveDirection")
+        .Assembly(TypeRegistry::kEngineAssembly)
+        .Enum("Left", MoveDirection::Left)
+        .Enum("Up", MoveDirection::Up)
+        .Enum("Right", MoveDirection::Right)
+        .Enum("Down", MoveDirection::Down)
+        .Enum("None", MoveDirection::None)
+        .Done();
+    return TypeBuilder<AxisEventData>("TarnEngine.EventSystems.AxisEventData")
+        .Assembly(TypeRegistry::kEngineAssembly)
+        .Base<BaseEventData>()
+        .Field("moveVector", &AxisEventData::moveVector)
+        .Field("moveDir", &AxisEventData::moveDir)
         .Done();
   }();
   return t;

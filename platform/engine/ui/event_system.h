@@ -99,6 +99,13 @@ class StandaloneInputModule : public BaseInputModule {
   bool forceModuleActive = false;
 
   void Process() override;
+  // Sends update-selected to the selection; true when a handler used the event.
+  bool SendUpdateEventToSelectedObject();
+  // Sends a move to the selection from the axes (first press at once, then
+  // again after repeatDelay while held, then inputActionsPerSecond).
+  bool SendMoveEventToSelectedObject();
+  // Sends submit / cancel to the selection when their buttons went down.
+  bool SendSubmitEventToSelectedObject();
   // The record of a pointer (-1 the left mouse button, else the touch's finger id); null when unknown.
   PointerEventData* GetPointerData(int pointer_id) const;
   void OnDisable() override;
@@ -112,6 +119,10 @@ class StandaloneInputModule : public BaseInputModule {
   void ProcessDrag(PointerEventData& data);
   std::map<int, std::shared_ptr<PointerEventData>> pointers_;
   std::vector<RaycastResult> raycasts_;
+  bool activated_ = false;
+  int consecutive_moves_ = 0;
+  float prev_action_time_ = 0.0f;
+  Vector2 last_move_;
 };
 
 class BaseEventData : public HostObject {
@@ -121,6 +132,18 @@ class BaseEventData : public HostObject {
   bool used = false;
   void Use() { used = true; }
   void Reset() { used = false; }
+  const TypeInfo* GetTypeInfo() const override;
+  static const TypeInfo& RegisterType();
+};
+
+enum class MoveDirection : int32_t { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };
+
+// A navigation move: the raw axis vector and the direction it reads as.
+class AxisEventData : public BaseEventData {
+ public:
+  using BaseEventData::BaseEventData;
+  Vector2 moveVector;
+  MoveDirection moveDir = MoveDirection::None;
   const TypeInfo* GetTypeInfo() const override;
   static const TypeInfo& RegisterType();
 };

@@ -49,7 +49,8 @@ class EventTrigger : public UIBehaviour,
                      public ISelectHandler,
                      public IDeselectHandler,
                      public ISubmitHandler,
-                     public ICancelHandler {
+                     public ICancelHandler,
+                     public IMoveHandler {
  public:
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerClick;
@@ -76,6 +77,7 @@ class EventTrigger : public UIBehaviour,
   void OnDeselect(BaseEventData& d) override { Run(EventTriggerType::Deselect, d); }
   void OnSubmit(BaseEventData& d) override { Run(EventTriggerType::Submit, d); }
   void OnCancel(BaseEventData& d) override { Run(EventTriggerType::Cancel, d); }
+  void OnMove(AxisEventData& d) override { Run(EventTriggerType::Move, d); }
 
   static const TypeInfo& RegisterType();
 

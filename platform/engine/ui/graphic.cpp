@@ -141,6 +141,12 @@ CanvasRenderer* Graphic::canvasRenderer() const {
   return r;
 }
 
+void Graphic::CrossFadeColor(Color target, float, bool, bool use_alpha) {
+  CanvasRenderer* r = canvasRenderer();
+  if (!use_alpha) target.a = r->GetColor().a;
+  r->SetColor(target);
+}
+
 Rect Graphic::GetPixelAdjustedRect() const {
   RectTransform* rt = rectTransform();
   return rt ? rt->GetRect() : Rect{};
@@ -444,6 +450,7 @@ const TypeInfo& Graphic::RegisterType() {
         .Method("SetMaterialDirty", &Graphic::SetMaterialDirty)
         .Method("SetLayoutDirty", &Graphic::SetLayoutDirty)
         .Method("SetAllDirty", &Graphic::SetAllDirty)
+        .Method("CrossFadeColor", &Graphic::CrossFadeColor, {"targetColor", "duration", "ignoreTimeScale", "useAlpha"})
         .Method("SetNativeSize", &Graphic::SetNativeSize)
         .Serialized("color", &Graphic::color_)
         .Serialized("raycastTarget", &Graphic::raycast_target_)

@@ -30,6 +30,7 @@
 #include "platform/engine/math/vector4.h"
 #include "platform/engine/render/material.h"
 #include "platform/engine/render/texture.h"
+#include "platform/engine/ui/canvas_renderer.h"
 #include "platform/engine/ui/ui_behaviour.h"
 #include "platform/engine/ui/vertex_helper.h"
 
@@ -43,6 +44,8 @@ void RebuildDirtyGraphics();
 
 class Graphic : public UIBehaviour {
  public:
+  using RequiredComponents = Requires<RectTransform, CanvasRenderer>;
+
   Color color() const { return color_; }
   void set_color(Color c);
   // The colour's alpha, alone.
@@ -88,6 +91,10 @@ class Graphic : public UIBehaviour {
   Rect GetPixelAdjustedRect() const;
   // The colour vertices carry.
   Color32 vertexColor() const { return color_; }
+  // Tints the canvas renderer (not `color`) towards `target`: its RGB
+  // and, with `use_alpha`, its alpha. There are no fades: the tint applies
+  // at once whatever the duration.
+  void CrossFadeColor(Color target, float duration, bool ignore_time_scale, bool use_alpha);
 
   // The preferred size from its content (sprite, texture); nothing for a plain graphic.
   virtual void SetNativeSize() {}

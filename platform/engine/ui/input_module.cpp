@@ -2,11 +2,14 @@
 // touch) it raycasts the pointer's position once per frame and dispatches
 // enter and exit along the hierarchy, down, up, click, potential drag, begin
 // drag after the drag threshold, drag, end drag, drop and scroll, and keeps
-// the event system's selection.
+// the event system's selection. With navigation events on, it sends the
+// selection update-selected every frame, and, unless a handler used that,
+// moves from the axes and submit / cancel from their buttons.
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/input/input.h"
 #include "platform/engine/input/pointer.h"
 #include "platform/engine/time/time.h"
 #include "platform/engine/ui/event_handlers.h"
@@ -105,11 +108,18 @@ void StandaloneInputModule::OnDisable() {
     HandleEnterExit(*data, nullptr);
   }
   pointers_.clear();
+  activated_ = false;
+  consecutive_moves_ = 0;
 }
 
 void StandaloneInputModule::Process() {
   EventSystem* es = eventSystem();
   if (!es || !es->IsActive()) return;
+  if (!activated_) {
+    activated_ = true;
+    if (!es->currentSelectedGameObject()) es->SetSelectedGameObject(es->firstSelectedGameObject());
+  }
+  bool used = SendUpdateEventToSelectedObject();
   for (int i = 0; i < Pointer::touchCount(); ++i) {
     const Touch t = Pointer::GetTouch(i);
     bool created = false;
@@ -129,6 +139,71 @@ void StandaloneInputModule::Process() {
   mouse.position = pos;
   mouse.scrollDelta = Pointer::mouseScrollDelta();
   ProcessPointer(mouse, Pointer::GetMouseButtonDown(0), Pointer::GetMouseButtonUp(0), false);
+  if (es->sendNavigationEvents()) {
+    if (!used) used = SendMoveEventToSelectedObject();
+    if (!used) SendSubmitEventToSelectedObject();
+  }
+}
+
+bool StandaloneInputModule::SendUpdateEventToSelectedObject() {
+  EventSystem* es = eventSystem();
+  SceneObject* selected = es ? es->currentSelectedGameObject() : nullptr;
+  if (!selected) return false;
+  BaseEventData data(es);
+  ExecuteEvents::Execute(selected, data, &IUpdateSelectedHandler::OnUpdateSelected);
+  return data.used;
+}
+
+bool StandaloneInputModule::SendMoveEventToSelectedObject() {
+  EventSystem* es = eventSystem();
+  const float now = Time::unscaledTime();
+  Vector2 move{Input::GetAxisRaw(horizontalAxis), Input::GetAxisRaw(verticalAxis)};
+  const bool pressed = Input::GetButtonDown(horizontalAxis) || Input::GetButtonDown(verticalAxis);
+  if (move.x == 0.0f && move.y == 0.0f) {
+    consecutive_moves_ = 0;
+    return false;
+  }
+  const bool same_direction = move.x * last_move_.x + move.y * last_move_.y > 0.0f;
+  bool allow = pressed;
+  if (!allow) {
+    // Held: the first repeat waits repeatDelay, the rest come at inputActionsPerSecond.
+    if (same_direction && consecutive_moves_ == 1)
+      allow = now > prev_action_time_ + repeatDelay;
+    else
+      allow = inputActionsPerSecond > 0.0f && now > prev_action_time_ + 1.0f / inputActionsPerSecond;
+  }
+  if (!allow) return false;
+  AxisEventData data(es);
+  data.moveVector = move;
+  constexpr float kDeadZone = 0.6f;
+  if (std::abs(move.x) > std::abs(move.y)) {
+    if (move.x > kDeadZone) data.moveDir = MoveDirection::Right;
+    else if (move.x < -kDeadZone) data.moveDir = MoveDirection::Left;
+  } else {
+    if (move.y > kDeadZone) data.moveDir = MoveDirection::Up;
+    else if (move.y < -kDeadZone) data.moveDir = MoveDirection::Down;
+  }
+  if (data.moveDir == MoveDirection::None) {
+    consecutive_moves_ = 0;
+    return false;
+  }
+  if (SceneObject* selected = es->currentSelectedGameObject())
+    ExecuteEvents::Execute(selected, data, &IMoveHandler::OnMove);
+  if (!same_direction) consecutive_moves_ = 0;
+  ++consecutive_moves_;
+  prev_action_time_ = now;
+  last_move_ = move;
+  return data.used;
+}
+
+bool StandaloneInputModule::SendSubmitEventToSelectedObject() {
+  EventSystem* es = eventSystem();
+  SceneObject* selected = es ? es->currentSelectedGameObject() : nullptr;
+  if (!selected) return false;
+  BaseEventData data(es);
+  if (Input::GetButtonDown(submitButton)) ExecuteEvents::Execute(selected, data, &ISubmitHandler::OnSubmit);
+  if (Input::GetButtonDown(cancelButton)) ExecuteEvents::Execute(selected, data, &ICancelHandler::OnCancel);
+  return data.used;
 }
 
 void StandaloneInputModule::ProcessPointer(PointerEventData& data, bool pressed, bool released, bool touch) {

@@ -9,8 +9,10 @@
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/canvas_renderer.h"
 #include "platform/engine/ui/controls.h"
+#include "platform/engine/ui/default_controls.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/input_field.h"
 #include "platform/engine/ui/layers.h"
 #include "platform/engine/ui/layout.h"
 #include "platform/engine/ui/event_trigger.h"
@@ -45,9 +47,13 @@ void RegisterUITypes() {
   Text::RegisterType();
   RichText::RegisterType();
   Button::RegisterType();
+  ToggleGroup::RegisterType();
   Toggle::RegisterType();
   Slider::RegisterType();
   Scrollbar::RegisterType();
+  InputField::RegisterType();
+  DefaultControls::RegisterType();
+  AxisEventData::RegisterType();
   StandaloneInputModule::RegisterType();
   PointerEventData::RegisterType();
   Mesh::RegisterType();
