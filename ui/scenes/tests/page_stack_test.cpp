@@ -141,7 +141,9 @@ TEST_F(PageStackTest, BackSteps) {
     EXPECT_EQ(PageStack::Back(top, r), c.popped);
     EXPECT_EQ(Text(top), c.after);
     EXPECT_EQ(r.showPages, c.shown);
-    if (c.popped) EXPECT_EQ(r.fromPageID, "C");
+    if (c.popped) {
+      EXPECT_EQ(r.fromPageID, "C");
+    }
   }
 }
 
