@@ -19,7 +19,7 @@
 
 #include "core/async/lit_task.h"
 #include "core/async/token_allocator.h"
-#include "core/pool/object_pool.h"
+#include "core/pool/pool_exception.h"
 #include "platform/engine/base/errors.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "tween/async/ease_funcs.h"
@@ -132,6 +132,7 @@ class TweenAction {
   static void PreRelease(const ActionState& actionState, TState& state) {
     if (auto& h = Slots().onPreRelease) h(actionState, state);
   }
+  static bool HasComplete() { return static_cast<bool>(Slots().onComplete); }
 
  private:
   struct HookSlots {
@@ -140,14 +141,22 @@ class TweenAction {
     OnComplete onComplete;
     OnPreRelease onPreRelease;
   };
+  // Read on every advance and completion: the made slots are one load away.
   static HookSlots& Slots() {
+    if (HookSlots* slots = _slots) [[likely]]
+      return *slots;
+    return MakeSlots();
+  }
+  [[gnu::noinline]] static HookSlots& MakeSlots() {
     static HookSlots* slots = [] {
       auto* s = new HookSlots();
       TweenTicker::RegisterClassReset([s] { *s = HookSlots(); });
       return s;
     }();
+    _slots = slots;
     return *slots;
   }
+  static inline HookSlots* _slots = nullptr;
 };
 
 template <class TState>
@@ -211,16 +220,7 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     }
   }
   void set_autoRelease(bool value) override { _autoRelease = value; }
-  void Release() override {
-    if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
-    TweenAction<TState>::PreRelease(_actionState, _userState);
-    UnregisterTick();
-    _continuations.clear();
-    _token = 0;
-    Statics().pool.Release(this);
-    _actionState._status = TweenStatus::NotPrepared;
-    _userState = TState();
-  }
+  void Release() override { ReturnToPool(); }
   bool IsCompleted() const override {
     return _actionState._status == TweenStatus::Succeed || _actionState._status == TweenStatus::Cancelled;
   }
@@ -254,36 +254,73 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
  private:
   // An auto-allocating pool of this type's drivers that owns every driver it
   // made (idle or running), so a driver lives from its first request to the
-  // engine reset. Items are plain pointers: no reference counts to touch.
-  class DriverPool final : public VK::CommonUtils::ObjectPool<TweenActionDriver*> {
+  // engine reset. Idle drivers form an intrusive last-in-first-out list
+  // threaded through the drivers themselves, and each knows whether it is
+  // idle: requesting and releasing touch only the driver at hand (no
+  // container, no hashing), so finishing many tweens in one frame costs the
+  // same per tween as finishing one. A second release is refused as by every
+  // pool.
+  class DriverPool {
    public:
-    TweenActionDriver* Request() override {
-      if (!this->isEmpty()) return VK::CommonUtils::ObjectPool<TweenActionDriver*>::Request();
-      created.push_back(std::make_unique<TweenActionDriver>());
-      return created.back().get();
+    // The last released driver; a new one when none is idle.
+    TweenActionDriver* Request() {
+      TweenActionDriver* driver = _idle;
+      if (!driver) {
+        created.push_back(std::make_unique<TweenActionDriver>());
+        return created.back().get();
+      }
+      _idle = driver->_nextIdle;
+      driver->_nextIdle = nullptr;
+      driver->_isIdle = false;
+      --_count;
+      return driver;
+    }
+    // PoolException DuplicateRelease for a driver already idle.
+    void Release(TweenActionDriver* driver) {
+      if (driver->_isIdle) throw VK::CommonUtils::PoolException(VK::CommonUtils::PoolExceptionType::DuplicateRelease);
+      driver->_isIdle = true;
+      driver->_nextIdle = _idle;
+      _idle = driver;
+      ++_count;
+    }
+    // Idle drivers.
+    int Count() const { return _count; }
+    // Forgets every driver, idle or not (the engine reset frees them all).
+    void Clear() {
+      _idle = nullptr;
+      _count = 0;
+      created.clear();
     }
     std::vector<std::unique_ptr<TweenActionDriver>> created;
 
-   protected:
-    std::string PoolTypeName() const override { return "AutoAllocatePool`1"; }
+   private:
+    TweenActionDriver* _idle = nullptr;
+    int _count = 0;
   };
   struct TypeStatics {
     DriverPool pool;
     VK::Async::CompilerServices::TokenAllocator tokens;
   };
+  // Read on every prepare and release: once made, one load away.
   static TypeStatics& Statics() {
+    if (TypeStatics* statics = _statics) [[likely]]
+      return *statics;
+    return MakeStatics();
+  }
+  [[gnu::noinline]] static TypeStatics& MakeStatics() {
     static TypeStatics* statics = [] {
       auto* s = new TypeStatics();
       // Runs after the tick list was cleared, so no freed driver stays listed.
       TweenTicker::RegisterClassReset([s] {
         s->pool.Clear();
-        s->pool.created.clear();
         s->tokens = {};
       });
       return s;
     }();
+    _statics = statics;
     return *statics;
   }
+  static inline TypeStatics* _statics = nullptr;
 
   static void TickThunk(void* self, const TweenTicker::TickData& data) {
     static_cast<TweenActionDriver*>(self)->Tick(data);
@@ -327,13 +364,33 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     FireCompletion();
   }
 
+  // Hooks and continuations run out of line: a plain delay, awaited by
+  // nobody, finishes without a call or a guard.
   void FireCompletion() {
     UnregisterTick();
+    if (TweenAction<TState>::HasComplete()) CompleteGuarded();
+    if (!_continuations.empty()) RunContinuations();
+    if (_autoRelease) ReturnToPool();
+  }
+  // Release(), also inside every auto-released completion.
+  [[gnu::always_inline]] void ReturnToPool() {
+    if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
+    TweenAction<TState>::PreRelease(_actionState, _userState);
+    UnregisterTick();
+    _continuations.clear();
+    _token = 0;
+    Statics().pool.Release(this);
+    _actionState._status = TweenStatus::NotPrepared;
+    _userState = TState();
+  }
+  [[gnu::noinline]] void CompleteGuarded() {
     try {
       TweenAction<TState>::Complete(_actionState, _userState);
     } catch (...) {
       engine::Debug::LogException(std::current_exception());
     }
+  }
+  [[gnu::noinline]] void RunContinuations() {
     // By index: a continuation may add another one.
     for (size_t i = 0; i < _continuations.size(); ++i) {
       try {
@@ -343,18 +400,21 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
         engine::Debug::LogException(std::current_exception());
       }
     }
-    if (_autoRelease) Release();
   }
 
+  // What an advance, a completion and a release read and write comes first,
+  // so that they touch the same two cache lines of the driver.
   ActionState _actionState;
-  TState _userState{};
-  std::vector<std::function<void()>> _continuations;
   TweenTicker::TickAction _tickAction;
   TweenOptions _tweenOptions;
   bool _paused = false;
   bool _autoRelease = false;
+  bool _isIdle = false;  // in the pool
   int16_t _token = 0;
+  TweenActionDriver* _nextIdle = nullptr;  // the pool's next idle driver
+  std::vector<std::function<void()>> _continuations;
   int _hashCode;
+  TState _userState{};
 };
 
 }  // namespace VK::TweenAsync
