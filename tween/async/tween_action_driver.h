@@ -112,27 +112,44 @@ class TweenAction {
   using OnPreRelease = std::function<void(ActionState, TState&)>;
 
   // Each replaces its slot's hook (the last registration wins).
-  static void RegisterStart(OnStart hook) { Slots().onStart = std::move(hook); }
-  static void RegisterUpdate(OnUpdate hook) { Slots().onUpdate = std::move(hook); }
-  static void RegisterComplete(OnComplete hook) { Slots().onComplete = std::move(hook); }
-  static void RegisterPreRelease(OnPreRelease hook) { Slots().onPreRelease = std::move(hook); }
+  static void RegisterStart(OnStart hook) {
+    Slots().onStart = std::move(hook);
+    NoteFilled();
+  }
+  static void RegisterUpdate(OnUpdate hook) {
+    Slots().onUpdate = std::move(hook);
+    NoteFilled();
+  }
+  static void RegisterComplete(OnComplete hook) {
+    Slots().onComplete = std::move(hook);
+    NoteFilled();
+  }
+  static void RegisterPreRelease(OnPreRelease hook) {
+    Slots().onPreRelease = std::move(hook);
+    NoteFilled();
+  }
 
   // A prepared tween of this state type, as a handle (defined with TweenOperation).
   static TweenOperation Prepare(TState state, TweenOptions options);
 
   static void Start(TState& state) {
-    if (auto& h = Slots().onStart) h(state);
+    if (Has(kStart)) [[unlikely]]
+      Slots().onStart(state);
   }
   static void Update(const ActionState& actionState, TState& state) {
-    if (auto& h = Slots().onUpdate) h(actionState, state);
+    if (Has(kUpdate)) [[unlikely]]
+      Slots().onUpdate(actionState, state);
   }
   static void Complete(const ActionState& actionState, TState& state) {
-    if (auto& h = Slots().onComplete) h(actionState, state);
+    if (Has(kComplete)) [[unlikely]]
+      Slots().onComplete(actionState, state);
   }
   static void PreRelease(const ActionState& actionState, TState& state) {
-    if (auto& h = Slots().onPreRelease) h(actionState, state);
+    if (Has(kPreRelease)) [[unlikely]]
+      Slots().onPreRelease(actionState, state);
   }
-  static bool HasComplete() { return static_cast<bool>(Slots().onComplete); }
+  static bool HasComplete() { return Has(kComplete); }
+  static bool HasPreRelease() { return Has(kPreRelease); }
 
  private:
   struct HookSlots {
@@ -141,22 +158,27 @@ class TweenAction {
     OnComplete onComplete;
     OnPreRelease onPreRelease;
   };
-  // Read on every advance and completion: the made slots are one load away.
   static HookSlots& Slots() {
-    if (HookSlots* slots = _slots) [[likely]]
-      return *slots;
-    return MakeSlots();
-  }
-  [[gnu::noinline]] static HookSlots& MakeSlots() {
     static HookSlots* slots = [] {
       auto* s = new HookSlots();
-      TweenTicker::RegisterClassReset([s] { *s = HookSlots(); });
+      TweenTicker::RegisterClassReset([s] {
+        *s = HookSlots();
+        _filled = 0;
+      });
       return s;
     }();
-    _slots = slots;
     return *slots;
   }
-  static inline HookSlots* _slots = nullptr;
+  // Which slots hold a hook, one bit each: every advance and completion asks,
+  // and most state types fill few slots or none.
+  enum : uint32_t { kStart = 1, kUpdate = 2, kComplete = 4, kPreRelease = 8 };
+  static bool Has(uint32_t slot) { return (_filled & slot) != 0; }
+  static void NoteFilled() {
+    const HookSlots& s = Slots();
+    _filled = (s.onStart ? kStart : 0u) | (s.onUpdate ? kUpdate : 0u) | (s.onComplete ? kComplete : 0u) |
+              (s.onPreRelease ? kPreRelease : 0u);
+  }
+  static inline uint32_t _filled = 0;
 };
 
 template <class TState>
@@ -205,22 +227,15 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   int16_t token() const override { return _token; }
   float duration() const override { return _actionState._duration; }
   float elapsedTime() const override { return _actionState._elapsedTime; }
-  void set_elapsedTime(float value) override {
-    const TweenStatus s = _actionState._status;
-    if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
-    if (s == TweenStatus::Prepared) ChangeToRunning();
-    _actionState._elapsedTime = value;
-    try {
-      TweenAction<TState>::Update(_actionState, _userState);
-      // Not below the duration: a zero-length tween completes on any advance.
-      if (_actionState._elapsedTime >= _actionState._duration) SucceedToEnd();
-    } catch (...) {
-      engine::Debug::LogException(std::current_exception());
-      Cancel();
-    }
-  }
+  void set_elapsedTime(float value) override { Advance(value); }
   void set_autoRelease(bool value) override { _autoRelease = value; }
-  void Release() override { ReturnToPool(); }
+  void Release() override {
+    if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
+    TweenAction<TState>::PreRelease(_actionState, _userState);
+    UnregisterTick();
+    _continuations.clear();
+    BackToPool();
+  }
   bool IsCompleted() const override {
     return _actionState._status == TweenStatus::Succeed || _actionState._status == TweenStatus::Cancelled;
   }
@@ -247,8 +262,8 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   void Tick(const TweenTicker::TickData& data) {
     AssertPreparedOrRunning();
     if (_paused) return;
-    const float delta = _tweenOptions.ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
-    set_elapsedTime(_actionState._elapsedTime + delta);
+    const float delta = _ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
+    Advance(_actionState._elapsedTime + delta);
   }
 
  private:
@@ -331,6 +346,7 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     // A NaN length would never be reached: such a tween lasts 0 and completes on its first advance.
     if (options.duration != options.duration) options.duration = 0.0f;
     _tweenOptions = options;
+    _ignoreTimeScale = options.ignoreTimeScale;
     _actionState = ActionState(options.duration, options.ease());
     _userState = std::move(state);
     _paused = false;
@@ -343,7 +359,7 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   void RegisterTick() {
     if (!_tickAction.Registered()) TweenTicker::AddTick(_tickAction);
   }
-  void UnregisterTick() {
+  [[gnu::always_inline]] void UnregisterTick() {
     if (_tickAction.Registered()) TweenTicker::RemoveTick(_tickAction);
   }
 
@@ -358,30 +374,56 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     TweenAction<TState>::Start(_userState);
   }
 
-  void SucceedToEnd() {
+  // Setting the elapsed time, inlined into the tick: the walk over many
+  // ending tweens makes one call per tween.
+  [[gnu::always_inline]] void Advance(float value) {
+    const TweenStatus s = _actionState._status;
+    if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
+    if (s == TweenStatus::Prepared) ChangeToRunning();
+    _actionState._elapsedTime = value;
+    try {
+      TweenAction<TState>::Update(_actionState, _userState);
+      // Not below the duration: a zero-length tween completes on any advance.
+      if (_actionState._elapsedTime >= _actionState._duration) SucceedToEnd();
+    } catch (...) {
+      engine::Debug::LogException(std::current_exception());
+      Cancel();
+    }
+  }
+  [[gnu::always_inline]] void SucceedToEnd() {
     AssertPreparedOrRunning();
     _actionState._status = TweenStatus::Succeed;
     FireCompletion();
   }
 
-  // Hooks and continuations run out of line: a plain delay, awaited by
-  // nobody, finishes without a call or a guard.
-  void FireCompletion() {
+  // A plain delay, awaited by nobody, finishes without a call or a guard:
+  // nothing runs between the status change and its return to the pool, so
+  // it is still completed, off the tick list and without continuations.
+  // Anything with hooks or continuations takes the full way, out of line.
+  [[gnu::always_inline]] void FireCompletion() {
     UnregisterTick();
-    if (TweenAction<TState>::HasComplete()) CompleteGuarded();
-    if (!_continuations.empty()) RunContinuations();
-    if (_autoRelease) ReturnToPool();
+    if (TweenAction<TState>::HasComplete() || !_continuations.empty()) [[unlikely]] {
+      NotifyCompleted();
+      if (_autoRelease) Release();
+      return;
+    }
+    if (!_autoRelease) return;
+    if (TweenAction<TState>::HasPreRelease()) [[unlikely]] {
+      Release();
+      return;
+    }
+    BackToPool();
   }
-  // Release(), also inside every auto-released completion.
-  [[gnu::always_inline]] void ReturnToPool() {
-    if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
-    TweenAction<TState>::PreRelease(_actionState, _userState);
-    UnregisterTick();
-    _continuations.clear();
+  // The last step of a release.
+  [[gnu::always_inline]] void BackToPool() {
     _token = 0;
     Statics().pool.Release(this);
     _actionState._status = TweenStatus::NotPrepared;
     _userState = TState();
+  }
+  [[gnu::noinline]] void NotifyCompleted() {
+    if (TweenAction<TState>::HasComplete()) CompleteGuarded();
+    if (!_continuations.empty()) RunContinuations();
   }
   [[gnu::noinline]] void CompleteGuarded() {
     try {
@@ -403,16 +445,18 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   }
 
   // What an advance, a completion and a release read and write comes first,
-  // so that they touch the same two cache lines of the driver.
+  // packed, so that the walk over many drivers touches as few cache lines as
+  // it can.
   ActionState _actionState;
   TweenTicker::TickAction _tickAction;
-  TweenOptions _tweenOptions;
   bool _paused = false;
+  bool _ignoreTimeScale = false;  // the options' flag, read on every tick
   bool _autoRelease = false;
   bool _isIdle = false;  // in the pool
   int16_t _token = 0;
   TweenActionDriver* _nextIdle = nullptr;  // the pool's next idle driver
   std::vector<std::function<void()>> _continuations;
+  TweenOptions _tweenOptions;
   int _hashCode;
   TState _userState{};
 };
