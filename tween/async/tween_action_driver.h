@@ -132,21 +132,23 @@ class TweenAction {
   // A prepared tween of this state type, as a handle (defined with TweenOperation).
   static TweenOperation Prepare(TState state, TweenOptions options);
 
+  // Each asks its bit inline and calls out of line, so a tween without
+  // hooks pays a test per slot and nothing else.
   static void Start(TState& state) {
     if (Has(kStart)) [[unlikely]]
-      Slots().onStart(state);
+      CallStart(state);
   }
   static void Update(const ActionState& actionState, TState& state) {
     if (Has(kUpdate)) [[unlikely]]
-      Slots().onUpdate(actionState, state);
+      CallUpdate(actionState, state);
   }
   static void Complete(const ActionState& actionState, TState& state) {
     if (Has(kComplete)) [[unlikely]]
-      Slots().onComplete(actionState, state);
+      CallComplete(actionState, state);
   }
   static void PreRelease(const ActionState& actionState, TState& state) {
     if (Has(kPreRelease)) [[unlikely]]
-      Slots().onPreRelease(actionState, state);
+      CallPreRelease(actionState, state);
   }
   static bool HasComplete() { return Has(kComplete); }
   static bool HasPreRelease() { return Has(kPreRelease); }
@@ -179,6 +181,16 @@ class TweenAction {
               (s.onPreRelease ? kPreRelease : 0u);
   }
   static inline uint32_t _filled = 0;
+  [[gnu::noinline]] static void CallStart(TState& state) { Slots().onStart(state); }
+  [[gnu::noinline]] static void CallUpdate(const ActionState& actionState, TState& state) {
+    Slots().onUpdate(actionState, state);
+  }
+  [[gnu::noinline]] static void CallComplete(const ActionState& actionState, TState& state) {
+    Slots().onComplete(actionState, state);
+  }
+  [[gnu::noinline]] static void CallPreRelease(const ActionState& actionState, TState& state) {
+    Slots().onPreRelease(actionState, state);
+  }
 };
 
 template <class TState>
