@@ -19,7 +19,7 @@
 
 #include "core/async/lit_task.h"
 #include "core/async/token_allocator.h"
-#include "core/pool/object_pool.h"
+#include "core/pool/pool_exception.h"
 #include "platform/engine/base/errors.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "tween/async/ease_funcs.h"
@@ -112,26 +112,46 @@ class TweenAction {
   using OnPreRelease = std::function<void(ActionState, TState&)>;
 
   // Each replaces its slot's hook (the last registration wins).
-  static void RegisterStart(OnStart hook) { Slots().onStart = std::move(hook); }
-  static void RegisterUpdate(OnUpdate hook) { Slots().onUpdate = std::move(hook); }
-  static void RegisterComplete(OnComplete hook) { Slots().onComplete = std::move(hook); }
-  static void RegisterPreRelease(OnPreRelease hook) { Slots().onPreRelease = std::move(hook); }
+  static void RegisterStart(OnStart hook) {
+    Slots().onStart = std::move(hook);
+    NoteFilled();
+  }
+  static void RegisterUpdate(OnUpdate hook) {
+    Slots().onUpdate = std::move(hook);
+    NoteFilled();
+  }
+  static void RegisterComplete(OnComplete hook) {
+    Slots().onComplete = std::move(hook);
+    NoteFilled();
+  }
+  static void RegisterPreRelease(OnPreRelease hook) {
+    Slots().onPreRelease = std::move(hook);
+    NoteFilled();
+  }
 
   // A prepared tween of this state type, as a handle (defined with TweenOperation).
   static TweenOperation Prepare(TState state, TweenOptions options);
 
+  // Each asks its bit inline and calls out of line, so a tween without
+  // hooks pays a test per slot and nothing else.
   static void Start(TState& state) {
-    if (auto& h = Slots().onStart) h(state);
+    if (Has(kStart)) [[unlikely]]
+      CallStart(state);
   }
   static void Update(const ActionState& actionState, TState& state) {
-    if (auto& h = Slots().onUpdate) h(actionState, state);
+    if (Has(kUpdate)) [[unlikely]]
+      CallUpdate(actionState, state);
   }
   static void Complete(const ActionState& actionState, TState& state) {
-    if (auto& h = Slots().onComplete) h(actionState, state);
+    if (Has(kComplete)) [[unlikely]]
+      CallComplete(actionState, state);
   }
   static void PreRelease(const ActionState& actionState, TState& state) {
-    if (auto& h = Slots().onPreRelease) h(actionState, state);
+    if (Has(kPreRelease)) [[unlikely]]
+      CallPreRelease(actionState, state);
   }
+  static bool HasComplete() { return Has(kComplete); }
+  static bool HasPreRelease() { return Has(kPreRelease); }
 
  private:
   struct HookSlots {
@@ -143,10 +163,33 @@ class TweenAction {
   static HookSlots& Slots() {
     static HookSlots* slots = [] {
       auto* s = new HookSlots();
-      TweenTicker::RegisterClassReset([s] { *s = HookSlots(); });
+      TweenTicker::RegisterClassReset([s] {
+        *s = HookSlots();
+        _filled = 0;
+      });
       return s;
     }();
     return *slots;
+  }
+  // Which slots hold a hook, one bit each: every advance and completion asks,
+  // and most state types fill few slots or none.
+  enum : uint32_t { kStart = 1, kUpdate = 2, kComplete = 4, kPreRelease = 8 };
+  static bool Has(uint32_t slot) { return (_filled & slot) != 0; }
+  static void NoteFilled() {
+    const HookSlots& s = Slots();
+    _filled = (s.onStart ? kStart : 0u) | (s.onUpdate ? kUpdate : 0u) | (s.onComplete ? kComplete : 0u) |
+              (s.onPreRelease ? kPreRelease : 0u);
+  }
+  static inline uint32_t _filled = 0;
+  [[gnu::noinline]] static void CallStart(TState& state) { Slots().onStart(state); }
+  [[gnu::noinline]] static void CallUpdate(const ActionState& actionState, TState& state) {
+    Slots().onUpdate(actionState, state);
+  }
+  [[gnu::noinline]] static void CallComplete(const ActionState& actionState, TState& state) {
+    Slots().onComplete(actionState, state);
+  }
+  [[gnu::noinline]] static void CallPreRelease(const ActionState& actionState, TState& state) {
+    Slots().onPreRelease(actionState, state);
   }
 };
 
@@ -196,30 +239,14 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   int16_t token() const override { return _token; }
   float duration() const override { return _actionState._duration; }
   float elapsedTime() const override { return _actionState._elapsedTime; }
-  void set_elapsedTime(float value) override {
-    const TweenStatus s = _actionState._status;
-    if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
-    if (s == TweenStatus::Prepared) ChangeToRunning();
-    _actionState._elapsedTime = value;
-    try {
-      TweenAction<TState>::Update(_actionState, _userState);
-      // Not below the duration: a zero-length tween completes on any advance.
-      if (_actionState._elapsedTime >= _actionState._duration) SucceedToEnd();
-    } catch (...) {
-      engine::Debug::LogException(std::current_exception());
-      Cancel();
-    }
-  }
+  void set_elapsedTime(float value) override { Advance(value); }
   void set_autoRelease(bool value) override { _autoRelease = value; }
   void Release() override {
     if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
     TweenAction<TState>::PreRelease(_actionState, _userState);
     UnregisterTick();
     _continuations.clear();
-    _token = 0;
-    Statics().pool.Release(this);
-    _actionState._status = TweenStatus::NotPrepared;
-    _userState = TState();
+    BackToPool();
   }
   bool IsCompleted() const override {
     return _actionState._status == TweenStatus::Succeed || _actionState._status == TweenStatus::Cancelled;
@@ -247,43 +274,80 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   void Tick(const TweenTicker::TickData& data) {
     AssertPreparedOrRunning();
     if (_paused) return;
-    const float delta = _tweenOptions.ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
-    set_elapsedTime(_actionState._elapsedTime + delta);
+    const float delta = _ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
+    Advance(_actionState._elapsedTime + delta);
   }
 
  private:
   // An auto-allocating pool of this type's drivers that owns every driver it
   // made (idle or running), so a driver lives from its first request to the
-  // engine reset. Items are plain pointers: no reference counts to touch.
-  class DriverPool final : public VK::CommonUtils::ObjectPool<TweenActionDriver*> {
+  // engine reset. Idle drivers form an intrusive last-in-first-out list
+  // threaded through the drivers themselves, and each knows whether it is
+  // idle: requesting and releasing touch only the driver at hand (no
+  // container, no hashing), so finishing many tweens in one frame costs the
+  // same per tween as finishing one. A second release is refused as by every
+  // pool.
+  class DriverPool {
    public:
-    TweenActionDriver* Request() override {
-      if (!this->isEmpty()) return VK::CommonUtils::ObjectPool<TweenActionDriver*>::Request();
-      created.push_back(std::make_unique<TweenActionDriver>());
-      return created.back().get();
+    // The last released driver; a new one when none is idle.
+    TweenActionDriver* Request() {
+      TweenActionDriver* driver = _idle;
+      if (!driver) {
+        created.push_back(std::make_unique<TweenActionDriver>());
+        return created.back().get();
+      }
+      _idle = driver->_nextIdle;
+      driver->_nextIdle = nullptr;
+      driver->_isIdle = false;
+      --_count;
+      return driver;
+    }
+    // PoolException DuplicateRelease for a driver already idle.
+    void Release(TweenActionDriver* driver) {
+      if (driver->_isIdle) throw VK::CommonUtils::PoolException(VK::CommonUtils::PoolExceptionType::DuplicateRelease);
+      driver->_isIdle = true;
+      driver->_nextIdle = _idle;
+      _idle = driver;
+      ++_count;
+    }
+    // Idle drivers.
+    int Count() const { return _count; }
+    // Forgets every driver, idle or not (the engine reset frees them all).
+    void Clear() {
+      _idle = nullptr;
+      _count = 0;
+      created.clear();
     }
     std::vector<std::unique_ptr<TweenActionDriver>> created;
 
-   protected:
-    std::string PoolTypeName() const override { return "AutoAllocatePool`1"; }
+   private:
+    TweenActionDriver* _idle = nullptr;
+    int _count = 0;
   };
   struct TypeStatics {
     DriverPool pool;
     VK::Async::CompilerServices::TokenAllocator tokens;
   };
+  // Read on every prepare and release: once made, one load away.
   static TypeStatics& Statics() {
+    if (TypeStatics* statics = _statics) [[likely]]
+      return *statics;
+    return MakeStatics();
+  }
+  [[gnu::noinline]] static TypeStatics& MakeStatics() {
     static TypeStatics* statics = [] {
       auto* s = new TypeStatics();
       // Runs after the tick list was cleared, so no freed driver stays listed.
       TweenTicker::RegisterClassReset([s] {
         s->pool.Clear();
-        s->pool.created.clear();
         s->tokens = {};
       });
       return s;
     }();
+    _statics = statics;
     return *statics;
   }
+  static inline TypeStatics* _statics = nullptr;
 
   static void TickThunk(void* self, const TweenTicker::TickData& data) {
     static_cast<TweenActionDriver*>(self)->Tick(data);
@@ -294,6 +358,7 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     // A NaN length would never be reached: such a tween lasts 0 and completes on its first advance.
     if (options.duration != options.duration) options.duration = 0.0f;
     _tweenOptions = options;
+    _ignoreTimeScale = options.ignoreTimeScale;
     _actionState = ActionState(options.duration, options.ease());
     _userState = std::move(state);
     _paused = false;
@@ -306,7 +371,7 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   void RegisterTick() {
     if (!_tickAction.Registered()) TweenTicker::AddTick(_tickAction);
   }
-  void UnregisterTick() {
+  [[gnu::always_inline]] void UnregisterTick() {
     if (_tickAction.Registered()) TweenTicker::RemoveTick(_tickAction);
   }
 
@@ -321,19 +386,65 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     TweenAction<TState>::Start(_userState);
   }
 
-  void SucceedToEnd() {
+  // Setting the elapsed time, inlined into the tick: the walk over many
+  // ending tweens makes one call per tween.
+  [[gnu::always_inline]] void Advance(float value) {
+    const TweenStatus s = _actionState._status;
+    if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
+    if (s == TweenStatus::Prepared) ChangeToRunning();
+    _actionState._elapsedTime = value;
+    try {
+      TweenAction<TState>::Update(_actionState, _userState);
+      // Not below the duration: a zero-length tween completes on any advance.
+      if (_actionState._elapsedTime >= _actionState._duration) SucceedToEnd();
+    } catch (...) {
+      engine::Debug::LogException(std::current_exception());
+      Cancel();
+    }
+  }
+  [[gnu::always_inline]] void SucceedToEnd() {
     AssertPreparedOrRunning();
     _actionState._status = TweenStatus::Succeed;
     FireCompletion();
   }
 
-  void FireCompletion() {
+  // A plain delay, awaited by nobody, finishes without a call or a guard:
+  // nothing runs between the status change and its return to the pool, so
+  // it is still completed, off the tick list and without continuations.
+  // Anything with hooks or continuations takes the full way, out of line.
+  [[gnu::always_inline]] void FireCompletion() {
     UnregisterTick();
+    if (TweenAction<TState>::HasComplete() || !_continuations.empty()) [[unlikely]] {
+      NotifyCompleted();
+      if (_autoRelease) Release();
+      return;
+    }
+    if (!_autoRelease) return;
+    if (TweenAction<TState>::HasPreRelease()) [[unlikely]] {
+      Release();
+      return;
+    }
+    BackToPool();
+  }
+  // The last step of a release.
+  [[gnu::always_inline]] void BackToPool() {
+    _token = 0;
+    Statics().pool.Release(this);
+    _actionState._status = TweenStatus::NotPrepared;
+    _userState = TState();
+  }
+  [[gnu::noinline]] void NotifyCompleted() {
+    if (TweenAction<TState>::HasComplete()) CompleteGuarded();
+    if (!_continuations.empty()) RunContinuations();
+  }
+  [[gnu::noinline]] void CompleteGuarded() {
     try {
       TweenAction<TState>::Complete(_actionState, _userState);
     } catch (...) {
       engine::Debug::LogException(std::current_exception());
     }
+  }
+  [[gnu::noinline]] void RunContinuations() {
     // By index: a continuation may add another one.
     for (size_t i = 0; i < _continuations.size(); ++i) {
       try {
@@ -343,18 +454,23 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
         engine::Debug::LogException(std::current_exception());
       }
     }
-    if (_autoRelease) Release();
   }
 
+  // What an advance, a completion and a release read and write comes first,
+  // packed, so that the walk over many drivers touches as few cache lines as
+  // it can.
   ActionState _actionState;
-  TState _userState{};
-  std::vector<std::function<void()>> _continuations;
   TweenTicker::TickAction _tickAction;
-  TweenOptions _tweenOptions;
   bool _paused = false;
+  bool _ignoreTimeScale = false;  // the options' flag, read on every tick
   bool _autoRelease = false;
+  bool _isIdle = false;  // in the pool
   int16_t _token = 0;
+  TweenActionDriver* _nextIdle = nullptr;  // the pool's next idle driver
+  std::vector<std::function<void()>> _continuations;
+  TweenOptions _tweenOptions;
   int _hashCode;
+  TState _userState{};
 };
 
 }  // namespace VK::TweenAsync

@@ -15,95 +15,116 @@ namespace {
 using TickAction = TweenTicker::TickAction;
 
 struct TickerState {
-  std::vector<TickAction*> tickActions;  // null: a removed entry, dropped at the next compaction
-  size_t removed = 0;
-  bool ticking = false;
   std::vector<std::function<void()>> classResets;
   engine::Ref<TweenTickBehaviour> instance;
 };
 
 }  // namespace
 
-// Friend access to the callbacks' list positions.
+// Friend access to the list and the callbacks' list positions.
 struct TickerAccess {
-  static void ClearList(TickerState& s) {
-    for (TickAction* a : s.tickActions) {
+  static void ClearList(TweenTicker::List& list) {
+    for (TickAction* a : list.actions) {
       if (!a) continue;
       a->_firstSlot = -1;
       a->_entries = 0;
     }
-    s.tickActions.clear();
-    s.removed = 0;
+    list.actions.clear();
+    list.removed = 0;
   }
-  static void Compact(TickerState& s) {
-    if (s.removed == 0) return;
-    auto& list = s.tickActions;
-    for (TickAction* a : list) {
-      if (a) a->_firstSlot = -1;
-    }
-    size_t kept = 0;
-    for (TickAction* a : list) {
-      if (!a) continue;
-      if (a->_firstSlot < 0) a->_firstSlot = static_cast<int32_t>(kept);
-      list[kept++] = a;
-    }
-    list.resize(kept);
-    s.removed = 0;
+  // The engine reset: the list is cleared before anything else.
+  static void Reset() {
+    TweenTicker::List& list = TweenTicker::Entries();
+    ClearList(list);
+    list.ticking = false;
   }
 };
 
 namespace {
 
-TickerState& State() {
+TickerState* made = nullptr;
+
+[[gnu::noinline]] TickerState& MakeState() {
   static TickerState* state = [] {
     auto* s = new TickerState();
     engine::RegisterReset([s] {
-      TickerAccess::ClearList(*s);
-      s->ticking = false;
+      TickerAccess::Reset();
       s->instance.Reset();
       for (auto& reset : s->classResets) reset();
     });
     return s;
   }();
+  made = state;
   return *state;
+}
+
+inline TickerState& State() {
+  if (TickerState* state = made) [[likely]]
+    return *state;
+  return MakeState();
 }
 
 }  // namespace
 
-void TweenTicker::AddTick(TickAction& action) {
-  auto& s = State();
-  if (!s.ticking && s.removed > 0 && s.removed * 2 >= s.tickActions.size()) TickerAccess::Compact(s);
-  if (action._entries == 0) action._firstSlot = static_cast<int32_t>(s.tickActions.size());
-  s.tickActions.push_back(&action);
-  ++action._entries;
+TweenTicker::List& TweenTicker::MakeEntries() {
+  static List* list = [] {
+    auto* l = new List();
+    State();  // the engine reset clears the list
+    return l;
+  }();
+  _list = list;
+  return *list;
 }
 
-bool TweenTicker::RemoveTick(TickAction& action) {
+// One pass. An entry is a callback's first exactly when its position is the
+// callback's first slot (removed entries are null, so the first slot always
+// names the earliest entry left); it moves to `kept`, which is never past the
+// entry, so later entries of the same callback never match again.
+void TweenTicker::Compact(List& list) {
+  if (list.removed == 0) return;
+  auto& actions = list.actions;
+  if (list.removed == actions.size()) {
+    actions.clear();
+    list.removed = 0;
+    return;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < actions.size(); ++i) {
+    TickAction* a = actions[i];
+    if (!a) continue;
+    if (a->_firstSlot == static_cast<int32_t>(i)) a->_firstSlot = static_cast<int32_t>(kept);
+    actions[kept++] = a;
+  }
+  actions.resize(kept);
+  list.removed = 0;
+}
+
+bool TweenTicker::RemoveRepeatedTick(TickAction& action) {
   if (action._entries == 0) return false;
-  auto& s = State();
-  auto& list = s.tickActions;
+  List& list = Entries();
+  auto& actions = list.actions;
   const size_t at = static_cast<size_t>(action._firstSlot);
-  list[at] = nullptr;
-  ++s.removed;
+  actions[at] = nullptr;
+  ++list.removed;
   if (--action._entries == 0) {
     action._firstSlot = -1;
   } else {
     // Another entry of the same callback: the next one becomes its first.
     size_t next = at + 1;
-    while (list[next] != &action) ++next;
+    while (actions[next] != &action) ++next;
     action._firstSlot = static_cast<int32_t>(next);
   }
-  if (!s.ticking && s.removed * 2 >= list.size()) TickerAccess::Compact(s);
+  if (!list.ticking && list.removed * 2 >= actions.size()) Compact(list);
   return true;
 }
 
 void TweenTicker::Tick(const TickData& data) {
-  auto& s = State();
-  s.ticking = true;
-  auto& list = s.tickActions;
+  List& list = Entries();
+  list.ticking = true;
+  auto& actions = list.actions;
   // The count is read again on every step: callbacks added now run in this walk.
-  for (size_t i = 0; i < list.size(); ++i) {
-    TickAction* a = list[i];
+  for (size_t i = 0; i < actions.size(); ++i) {
+    TickAction* a = actions[i];
     if (!a) continue;
     try {
       (*a)(data);
@@ -111,18 +132,18 @@ void TweenTicker::Tick(const TickData& data) {
       engine::Debug::LogException(std::current_exception());
     }
   }
-  s.ticking = false;
-  TickerAccess::Compact(s);
+  list.ticking = false;
+  Compact(list);
 }
 
-void TweenTicker::Clear() { TickerAccess::ClearList(State()); }
+void TweenTicker::Clear() { TickerAccess::ClearList(Entries()); }
 
 int TweenTicker::Count() {
-  auto& s = State();
-  return static_cast<int>(s.tickActions.size() - s.removed);
+  const List& list = Entries();
+  return static_cast<int>(list.actions.size() - list.removed);
 }
 
-bool TweenTicker::Ticking() { return State().ticking; }
+bool TweenTicker::Ticking() { return Entries().ticking; }
 
 void TweenTicker::RegisterClassReset(std::function<void()> reset) { State().classResets.push_back(std::move(reset)); }
 

@@ -52,9 +52,27 @@ class TweenTicker {
   };
 
   // Appends the callback (no duplicate check).
-  static void AddTick(TickAction& action);
-  // Removes its first entry; false when it has none.
-  static bool RemoveTick(TickAction& action);
+  static void AddTick(TickAction& action) {
+    List& list = Entries();
+    // Outside the walk a list that is half removed entries is compacted first.
+    if (!list.ticking && list.removed > 0 && list.removed * 2 >= list.actions.size()) Compact(list);
+    if (action._entries == 0) action._firstSlot = static_cast<int32_t>(list.actions.size());
+    list.actions.push_back(&action);
+    ++action._entries;
+  }
+  // Removes its first entry; false when it has none. Inline: a tween ending
+  // in the walk removes its own entry, and many may end in one frame.
+  [[gnu::always_inline]] static bool RemoveTick(TickAction& action) {
+    if (action._entries != 1) return RemoveRepeatedTick(action);
+    List& list = Entries();
+    list.actions[static_cast<size_t>(action._firstSlot)] = nullptr;
+    ++list.removed;
+    action._entries = 0;
+    action._firstSlot = -1;
+    // Outside the walk a list that is half removed entries is compacted.
+    if (!list.ticking && list.removed * 2 >= list.actions.size()) Compact(list);
+    return true;
+  }
   // Runs every callback once with `data`, each guarded (an exception is logged).
   static void Tick(const TickData& data);
   static void Clear();
@@ -66,6 +84,25 @@ class TweenTicker {
   // list is cleared first, then these run in registration order, on every
   // engine reset.
   static void RegisterClassReset(std::function<void()> reset);
+
+ private:
+  friend struct TickerAccess;
+  struct List {
+    std::vector<TickAction*> actions;  // null: a removed entry, dropped at the next compaction
+    size_t removed = 0;
+    bool ticking = false;
+  };
+  // The list lives as long as the program; once made it is one load away.
+  static List& Entries() {
+    if (List* list = _list) [[likely]]
+      return *list;
+    return MakeEntries();
+  }
+  static List& MakeEntries();
+  static void Compact(List& list);
+  // No entry or more than one.
+  static bool RemoveRepeatedTick(TickAction& action);
+  static inline List* _list = nullptr;
 };
 
 // The component that ticks the handle tweens once per frame.

@@ -233,6 +233,83 @@ TEST_F(DriverTest, AReusedDriverHasAFreshToken) {
   EXPECT_FALSE(second.isCompleted());
 }
 
+TEST_F(DriverTest, ManyEndingInOneTickGoBackAndAreReusedLastFirst) {
+  using Delay = TweenActionDriver<TweenUtility::DelayState>;
+  constexpr int kCount = 50;
+  std::vector<TweenOperation> ops;
+  for (int i = 0; i < kCount; ++i) ops.push_back(TweenOperation::Delay(0.5f));
+  auto later = TweenOperation::Delay(2.0f);
+  const int idle = Delay::PoolCount();
+  const int made = Delay::CreatedCount();
+  Step(1.0f);
+  for (const auto& op : ops) {
+    EXPECT_TRUE(op.isExpired());
+    EXPECT_EQ(op.time(), 0.0f);
+  }
+  EXPECT_EQ(Delay::PoolCount(), idle + kCount);
+  EXPECT_EQ(TweenTicker::Count(), 1);
+  EXPECT_TRUE(later.isRunning());
+  // The last to go back is the first taken again; no driver is made.
+  for (int i = kCount - 1; i >= 0; --i) {
+    auto again = TweenOperation::Delay(1.0f);
+    EXPECT_EQ(again._actionDriver, ops[static_cast<size_t>(i)]._actionDriver);
+  }
+  EXPECT_EQ(Delay::CreatedCount(), made);
+  EXPECT_EQ(Delay::PoolCount(), idle);
+}
+
+TEST_F(DriverTest, ManyEndingInOneTickRunTheirHooksInTickOrder) {
+  auto a = MakeProbe(1, 0.5f);
+  auto b = MakeProbe(2, 0.25f);
+  auto c = MakeProbe(3, 0.5f);
+  Calls().clear();
+  Step(1.0f);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"1:start", "1:update@1", "1:complete:Succeed", "1:release", "2:start",
+                                               "2:update@1", "2:complete:Succeed", "2:release", "3:start",
+                                               "3:update@1", "3:complete:Succeed", "3:release"}));
+  EXPECT_TRUE(a.isExpired() && b.isExpired() && c.isExpired());
+}
+
+// A state type of its own, whose hook slots this test fills and empties.
+struct Plain {
+  int id = 0;
+};
+
+TEST_F(DriverTest, HooksFilledOrEmptiedLaterAreSeenAtOnce) {
+  std::vector<std::string> calls;
+  auto make = [](int id) { return TweenAction<Plain>::Prepare(Plain{id}, TweenOptions(0.5f)); };
+  auto quiet = make(1);
+  Step(1.0f);
+  EXPECT_TRUE(quiet.isExpired());  // no hooks at all: back in the pool by itself
+  auto early = make(2);            // made before its hooks exist
+  TweenAction<Plain>::RegisterComplete([&](ActionState, Plain& p) { calls.push_back("complete " + std::to_string(p.id)); });
+  TweenAction<Plain>::RegisterPreRelease([&](ActionState, Plain& p) { calls.push_back("release " + std::to_string(p.id)); });
+  Step(1.0f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"complete 2", "release 2"}));
+  EXPECT_TRUE(early.isExpired());
+  TweenAction<Plain>::RegisterComplete(nullptr);
+  calls.clear();
+  auto noComplete = make(3);
+  Step(1.0f);
+  EXPECT_EQ(calls, std::vector<std::string>{"release 3"});
+  EXPECT_TRUE(noComplete.isExpired());
+  TweenAction<Plain>::RegisterPreRelease({});
+  calls.clear();
+  auto awaited = make(4);
+  awaited._actionDriver->AddContinuation([&] { calls.push_back("continued 4"); });
+  Step(1.0f);
+  EXPECT_EQ(calls, std::vector<std::string>{"continued 4"});
+  EXPECT_TRUE(awaited.isExpired());
+  // An engine reset empties the slots: nothing refers to this test's list any more.
+  TweenAction<Plain>::RegisterComplete([&](ActionState, Plain&) { calls.push_back("stale"); });
+  Relaunch();
+  calls.clear();
+  auto afterReset = make(5);
+  TweenTicker::Tick(TweenTicker::TickData(1.0f, 1.0f));
+  EXPECT_TRUE(afterReset.isExpired());
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(DriverTest, TokensWrapAndSkipZero) {
   int16_t previous = 0;
   bool sawNegative = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +97,73 @@ TEST_F(TickerTest, DuplicatesAreRemovedFirstEntryFirst) {
   EXPECT_FALSE(TweenTicker::RemoveTick(a.tick));
   TweenTicker::Clear();
   EXPECT_FALSE(b.tick.Registered());
+}
+
+// Adds and removals, outside and inside walks, against a plain list that
+// removes first entries: the walk order, the registration counts and the
+// first-entry rule survive every compaction.
+TEST_F(TickerTest, CompactionKeepsOrderAndFirstEntries) {
+  constexpr int kCallbacks = 5;
+  std::vector<std::unique_ptr<Recorder>> recorders;
+  for (int i = 0; i < kCallbacks; ++i) recorders.push_back(std::make_unique<Recorder>(std::to_string(i), &log));
+  auto rotate = [](int v) { return v % (kCallbacks - 1) + 1; };  // 1, 2, 3, 4, 1, ...
+  // Each run of callback 0 removes the first entry of the victim, whether
+  // the walk has passed it or not, and moves on to the next victim.
+  int victim = 1;
+  recorders[0]->action = [&] {
+    TweenTicker::RemoveTick(recorders[static_cast<size_t>(victim)]->tick);
+    victim = rotate(victim);
+  };
+  std::vector<int> model;  // the entries, in walk order
+  uint32_t seed = 12345;
+  auto roll = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % 1000);
+  };
+  for (int step = 0; step < 600; ++step) {
+    const int r = roll();
+    const int i = r % kCallbacks;
+    if (r < 450) {
+      TweenTicker::AddTick(recorders[static_cast<size_t>(i)]->tick);
+      model.push_back(i);
+    } else if (r < 850) {
+      auto at = std::find(model.begin(), model.end(), i);
+      const bool had = at != model.end();
+      if (had) model.erase(at);
+      EXPECT_EQ(TweenTicker::RemoveTick(recorders[static_cast<size_t>(i)]->tick), had) << "step " << step;
+    } else {
+      std::vector<bool> alive(model.size(), true);
+      std::vector<std::string> expected;
+      int nextVictim = victim;
+      for (size_t k = 0; k < model.size(); ++k) {
+        if (!alive[k]) continue;
+        expected.push_back(std::to_string(model[k]));
+        if (model[k] != 0) continue;
+        for (size_t f = 0; f < model.size(); ++f) {
+          if (alive[f] && model[f] == nextVictim) {
+            alive[f] = false;
+            break;
+          }
+        }
+        nextVictim = rotate(nextVictim);
+      }
+      std::vector<int> left;
+      for (size_t k = 0; k < model.size(); ++k) {
+        if (alive[k]) left.push_back(model[k]);
+      }
+      model = left;
+      log.clear();
+      TweenTicker::Tick(TickData(0.1f, 1.0f));
+      EXPECT_EQ(log, expected) << "step " << step;
+      EXPECT_EQ(victim, nextVictim);
+    }
+    ASSERT_EQ(TweenTicker::Count(), static_cast<int>(model.size())) << "step " << step;
+    for (int k = 0; k < kCallbacks; ++k) {
+      const bool listed = std::find(model.begin(), model.end(), k) != model.end();
+      ASSERT_EQ(recorders[static_cast<size_t>(k)]->tick.Registered(), listed) << "step " << step;
+    }
+  }
+  TweenTicker::Clear();
 }
 
 TEST_F(TickerTest, TheBehaviourIsMadeAtStartUpAndClearsOnQuit) {
