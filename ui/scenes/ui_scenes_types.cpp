@@ -81,7 +81,6 @@ UIScene::PageTransitionHook TransitionHookOf(ScriptFn f) {
   return ScriptTransitionHook{std::move(f)};
 }
 
-
 }  // namespace
 
 const engine::TypeInfo* UIDisplayOptions::GetTypeInfo() const { return engine::TypeRegistry::Of<UIDisplayOptions>(); }
