@@ -106,6 +106,8 @@ std::vector<BindRegistration> BindCustom::GetBindList() {
       "UIPageManager", "UDesign.UIVisiblity", "UIAssembly", "UIPage", "UIAssembly.UIEventType",
       "UIAssembly.UIEventRuntimeEntry", "UIDisplayOptions", "UISceneManager", "UIScene", "UIScene.PageTransitiveMode",
       "UIScene.PageTransitiveOptions", "UIScene.PageTransactionMoment", "EventSystemManager",
+      // what the scene's hooks and stack queries hand to scripts
+      "UIScene.PageTransitionEventArgs", "UIScene.PageTransactionType", "UIScene.PageNode",
       // UI widgets and rich text
       "LanternbrookUI.UIColorBlend", "LanternbrookUI.UIColorGradient", "LanternbrookUI.UIDragTouch",
       "LanternbrookUI.UIExtensionMethod", "LanternbrookUI.UICreater", "LanternbrookUI.UITab",

@@ -198,4 +198,76 @@ void BM_RichTextFindIntersectingLink(benchmark::State& state) {
 }
 BENCHMARK(BM_RichTextFindIntersectingLink)->Unit(benchmark::kNanosecond);
 
+// The same raycast after one image moved (its cached placement is stale).
+void BM_RaycastAfterMove(benchmark::State& state) {
+  Scene s;
+  engine::PointerEventData data;
+  data.position = {960.0f + 100.0f, 540.0f + 10.0f};
+  std::vector<engine::RaycastResult> results;
+  engine::RectTransform* moved = s.images[500]->rectTransform();
+  int n = 0;
+  for (auto _ : state) {
+    moved->SetAnchoredPosition({static_cast<float>(++n & 7), 12.0f});
+    results.clear();
+    s.raycaster->Raycast(data, results);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["hits"] = static_cast<double>(results.size());
+}
+BENCHMARK(BM_RaycastAfterMove)->Unit(benchmark::kMicrosecond);
+
+// The same raycast after a sibling moved (the draw order is stale).
+void BM_RaycastAfterReorder(benchmark::State& state) {
+  Scene s;
+  engine::PointerEventData data;
+  data.position = {960.0f + 100.0f, 540.0f + 10.0f};
+  std::vector<engine::RaycastResult> results;
+  engine::Transform* moved = s.images[500]->GetTransform();
+  int n = 0;
+  for (auto _ : state) {
+    moved->SetSiblingIndex((++n & 1) ? 0 : 500);
+    results.clear();
+    s.raycaster->Raycast(data, results);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["hits"] = static_cast<double>(results.size());
+}
+BENCHMARK(BM_RaycastAfterReorder)->Unit(benchmark::kMicrosecond);
+
+// 1,200 images nested in rows of 40 under scaled, rotated panels, over a
+// rotated canvas child: deeper chains, and no axis-aligned shortcut for half.
+void BM_RaycastNested(benchmark::State& state) {
+  engine::Engine eng{engine::EngineConfig()};
+  eng.Start();
+  engine::Screen::SetResolution(1920, 1080);
+  auto* root = engine::SceneObject::CreateUI("Canvas");
+  root->AddComponent<engine::Canvas>();
+  auto* raycaster = root->AddComponent<engine::GraphicRaycaster>();
+  for (int row = 0; row < 30; ++row) {
+    auto* panel = engine::SceneObject::CreateUI("Panel", root);
+    panel->GetRectTransform()->SetSizeDelta({800, 40});
+    panel->GetRectTransform()->SetAnchoredPosition({0.0f, static_cast<float>(row) * 2.0f});
+    if (row & 1) panel->GetTransform()->SetLocalEulerAngles({0.0f, 0.0f, 3.0f});
+    auto* inner = engine::SceneObject::CreateUI("Inner", panel);
+    inner->GetTransform()->SetLocalScale({1.5f, 1.5f, 1.0f});
+    for (int i = 0; i < 40; ++i) {
+      auto* o = engine::SceneObject::CreateUI("Image", inner);
+      o->GetRectTransform()->SetSizeDelta({40, 40});
+      o->GetRectTransform()->SetAnchoredPosition({static_cast<float>(i) * 6.0f, 0.0f});
+      o->AddComponent<engine::Image>();
+    }
+  }
+  for (int i = 0; i < 3; ++i) eng.Tick(kDt);
+  engine::PointerEventData data;
+  data.position = {960.0f + 100.0f, 540.0f + 10.0f};
+  std::vector<engine::RaycastResult> results;
+  for (auto _ : state) {
+    results.clear();
+    raycaster->Raycast(data, results);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["hits"] = static_cast<double>(results.size());
+}
+BENCHMARK(BM_RaycastNested)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

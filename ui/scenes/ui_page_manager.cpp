@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/reflection/type_builder.h"
+#include "ui/scenes/script_hook.h"
 #include "ui/scenes/ui_page.h"
 
 using Tarn::Task::Promise;
@@ -163,6 +164,10 @@ const engine::TypeInfo& UIPageManager::RegisterType() {
           .StaticMethod("AddToCache", [](UIPage* page) { AddToCache(page); }, {"page"})
           .StaticMethod("Load", [](std::string name) { return Load(name); }, {"pageName"})
           .StaticMethod("LoadAsync", [](std::string name) { return LoadAsync(name); }, {"pageName"})
+          // Scripts assign a function (nil clears) and read back the one they set.
+          .StaticProperty("onPagePrepared",
+                          [] { return ui_scenes_detail::HookValue<ui_scenes_detail::ScriptHook<UIPage*>>(onPagePrepared()); },
+                          [](ui_scenes_detail::ScriptFn f) { set_onPagePrepared(ui_scenes_detail::HookOf<UIPage*>(std::move(f))); })
           .Done();
   return t;
 }

@@ -4,23 +4,31 @@
 #include "ui/scenes/ui_scene_types.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/promise/promise.h"
 #include "core/update/update_node.h"
+#include "platform/engine/base/errors.h"
 #include "platform/engine/reflection/stack_call.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/event_system.h"
 #include "ui/scenes/event_system_manager.h"
+#include "ui/scenes/script_hook.h"
 #include "ui/scenes/ui_assembly.h"
 #include "ui/scenes/ui_camera.h"
 #include "ui/scenes/ui_page.h"
+#include "ui/scenes/ui_page_types.h"
 #include "ui/scenes/ui_scene.h"
 #include "ui/scenes/ui_scene_manager.h"
 
 using engine::TypeBuilder;
-using ScriptFn = std::shared_ptr<engine::ScriptFunction>;
+using ui_scenes_detail::HookOf;
+using ui_scenes_detail::HookValue;
+using ui_scenes_detail::ScriptFn;
+using ui_scenes_detail::ScriptHook;
 using Options = UIAssembly::Options;
 using EventType = UIAssembly::UIEventType;
 
@@ -41,6 +49,36 @@ engine::Value ArrayOf(const std::vector<UIScene*>& scenes) {
   values.reserve(scenes.size());
   for (UIScene* s : scenes) values.emplace_back(engine::Ref<engine::Object>(s));
   return engine::Value(std::make_shared<Tarn::Task::ValueArray>(std::move(values)));
+}
+
+// A script function as a transition hook. A listener that throws fails the
+// transition, so a script error is raised again as an exception with the
+// script's text (the binding has reported it already).
+struct ScriptTransitionHook {
+  ScriptFn fn;
+  void operator()(const std::shared_ptr<const PageTransitionEventArgs>& e) const {
+    engine::ScriptCallFrame frame;
+    engine::CallStack* s = fn->Begin(frame);
+    if (!s) return;  // refused (not the VM's thread) and logged by the binding
+    std::string error;
+    {
+      struct Ender {
+        engine::ScriptFunction& f;
+        engine::CallStack& s;
+        ~Ender() { f.End(s); }
+      } ender{*fn, *s};
+      s->PushHost(std::const_pointer_cast<PageTransitionEventArgs>(e));
+      if (fn->Call(*s, 1)) return;
+      std::string_view text;
+      error = s->GetString(0, text) && !text.empty() ? std::string(text) : std::string("script error");
+    }
+    throw engine::Exception(error);
+  }
+};
+
+UIScene::PageTransitionHook TransitionHookOf(ScriptFn f) {
+  if (!f) return {};
+  return ScriptTransitionHook{std::move(f)};
 }
 
 }  // namespace
@@ -247,6 +285,19 @@ const engine::TypeInfo& UIScene::RegisterType() {
         .StaticMethod("GetStateSave", &UIScene::GetStateSave, {"sceneName"})
         .StaticMethod("RemoveStateSave", &UIScene::RemoveStateSave, {"sceneName"})
         .StaticMethod("ClearStateSave", &UIScene::ClearStateSave)
+        // The hooks: scripts assign a function (nil clears) and read back the one they set.
+        .Property("onPageTransition",
+                  [](const UIScene& s) { return HookValue<ScriptTransitionHook>(s.onPageTransition); },
+                  [](UIScene& s, ScriptFn f) { s.onPageTransition = TransitionHookOf(std::move(f)); })
+        .StaticProperty("onScenePageTransition",
+                        [] { return HookValue<ScriptTransitionHook>(UIScene::onScenePageTransition); },
+                        [](ScriptFn f) { UIScene::onScenePageTransition = TransitionHookOf(std::move(f)); })
+        .StaticProperty("onBeforeScenePagesRecover",
+                        [] { return HookValue<ScriptHook<std::string>>(UIScene::onBeforeScenePagesRecover); },
+                        [](ScriptFn f) { UIScene::onBeforeScenePagesRecover = HookOf<const std::string&>(std::move(f)); })
+        .StaticProperty("onScenePagesRecover",
+                        [] { return HookValue<ScriptHook<UIScene*>>(UIScene::onScenePagesRecover); },
+                        [](ScriptFn f) { UIScene::onScenePagesRecover = HookOf<UIScene*>(std::move(f)); })
         .Done();
   }();
   return t;
@@ -269,6 +320,7 @@ const engine::TypeInfo& UICanvasConfig::RegisterType() {
 void RegisterUIScenesTypes() {
   UIPage::RegisterType();
   UIScene::RegisterType();
+  RegisterUIPageTypes();
   UICanvasConfig::RegisterType();
   TypeBuilder<UISceneManager>("UISceneManager")
       .StaticMethod("RegisterScene", &UISceneManager::RegisterScene, {"scene"})

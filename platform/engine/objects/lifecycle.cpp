@@ -37,6 +37,7 @@ SceneObject* Lifecycle::NewObject(std::string name, bool rect, Transform* parent
     s.roots.push_back(t);
     o->scene_ = s.building_scene ? s.building_scene : s.active_scene;
   }
+  Transform::TouchHierarchy();
   RefreshActive(s, o);
   if (parent) NotifyChildrenChanged(s, parent);
   return o;
@@ -143,6 +144,8 @@ void Lifecycle::SetParent(Transform* t, Transform* parent, bool keep_world) {
   from.erase(std::find(from.begin(), from.end(), t));
   t->parent_ = parent;
   t->Siblings().push_back(t);
+  t->Touch();
+  Transform::TouchHierarchy();
   if (parent) SetSceneRecursive(t, parent->object_->scene_);
   if (keep_world) {
     t->SetPosition(wp);
@@ -157,6 +160,7 @@ void Lifecycle::SetParent(Transform* t, Transform* parent, bool keep_world) {
     } else {
       t->local_scale_ = ws;
     }
+    t->Touch();
   }
   RefreshActive(s, t->object_);
   NotifyParentChanged(s, t);
@@ -376,6 +380,7 @@ void Lifecycle::DestroyObjectNow(EngineState& s, SceneObject* o) {
   auto& sib = t->Siblings();
   if (auto it = std::find(sib.begin(), sib.end(), t); it != sib.end()) sib.erase(it);
   t->parent_ = nullptr;
+  Transform::TouchHierarchy();
   for (SceneObject* x : subtree) {
     for (Component* c : x->components_) {
       if (auto* b = dynamic_cast<Behaviour*>(c)) Unschedule(s, b);
@@ -459,6 +464,7 @@ void Lifecycle::DestroyAll(EngineState& s) {
     // Still making objects while being destroyed: drop them without callbacks.
     std::vector<Transform*> roots;
     roots.swap(s.roots);
+    Transform::TouchHierarchy();
     for (Transform* r : roots) {
       std::vector<SceneObject*> subtree;
       CollectSubtree(r->object_, subtree);

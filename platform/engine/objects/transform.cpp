@@ -82,6 +82,7 @@ void Transform::SetSiblingIndex(int index) {
   if (from == index) return;
   sib.erase(it);
   sib.insert(sib.begin() + index, this);
+  TouchHierarchy();
   if (parent_) {
     if (detail::EngineState* s = Lifecycle::TryState()) Lifecycle::NotifyChildrenChanged(*s, parent_);
   }
@@ -99,6 +100,7 @@ Vector3 Transform::LocalPosition() const {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
+  Touch();
   if (!rect_) {
     local_position_ = p;
     return;
@@ -128,6 +130,7 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(Quaternion q) {
   local_rotation_ = Quaternion::Normalize(parent_ ? Quaternion::Inverse(parent_->Rotation()) * q : q);
+  Touch();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -144,6 +147,7 @@ void Transform::Rotate(Vector3 euler_degrees, bool world_space) {
     SetRotation(q * Rotation());
   } else {
     local_rotation_ = Quaternion::Normalize(local_rotation_ * q);
+    Touch();
   }
 }
 
@@ -197,11 +201,13 @@ void RectTransform::Resize(F&& change) {
   detail::EngineState* s = Lifecycle::TryState();
   if (!s || !GetSceneObject()) {
     change();
+    Touch();
     return;
   }
   std::vector<std::pair<const RectTransform*, Vector2>> before;
   CollectSizes(this, before);
   change();
+  Touch();
   std::vector<Ref<SceneObject>> changed;
   for (auto& [r, size] : before)
     if (!Same(r->GetRect().Size(), size)) changed.emplace_back(r->GetSceneObject());

@@ -4,7 +4,20 @@
 // are derived through the parents). RectTransform adds the UI rectangle:
 // anchors, pivot, anchored position and size delta, laid out in its parent's
 // rectangle.
+//
+// Change stamps let caches of derived values (world matrices, world rects)
+// know when they are stale without being told. Every change of a
+// transform's own placement (local position, rotation or scale, the rect
+// values, its parent) gives it a new stamp from one process-wide count; a
+// value derived from a transform and its ancestors is current while the
+// largest stamp along that chain is the one it was derived under. The count
+// itself (changeCount) stands still while no transform anywhere changes.
+// hierarchyCount moves on every change of a child list or of the roots
+// (creation, destruction, re-parenting, sibling order): orders derived from
+// the hierarchy are current while it stands still.
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -48,11 +61,20 @@ class Transform : public Component {
   Vector3 LocalPosition() const;
   void SetLocalPosition(Vector3 p);
   Quaternion LocalRotation() const { return local_rotation_; }
-  void SetLocalRotation(Quaternion q) { local_rotation_ = Quaternion::Normalize(q); }
+  void SetLocalRotation(Quaternion q) {
+    local_rotation_ = Quaternion::Normalize(q);
+    Touch();
+  }
   Vector3 LocalScale() const { return local_scale_; }
-  void SetLocalScale(Vector3 s) { local_scale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    local_scale_ = s;
+    Touch();
+  }
   Vector3 LocalEulerAngles() const { return local_rotation_.EulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { local_rotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) {
+    local_rotation_ = Quaternion::Euler(e);
+    Touch();
+  }
 
   Vector3 Position() const;
   void SetPosition(Vector3 p);
@@ -87,8 +109,17 @@ class Transform : public Component {
 
   bool IsRect() const { return rect_; }
 
+  // The count at this transform's last own placement change (see the top of this file).
+  uint64_t changeStamp() const { return change_stamp_; }
+  static uint64_t changeCount() { return change_count_.load(std::memory_order_relaxed); }
+  static uint64_t hierarchyCount() { return hierarchy_count_.load(std::memory_order_relaxed); }
+
  protected:
-  explicit Transform(bool rect) : rect_(rect) {}
+  explicit Transform(bool rect) : rect_(rect) { Touch(); }
+  // A new stamp for this transform: its placement changed.
+  void Touch() { change_stamp_ = change_count_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // A child list or the roots changed.
+  static void TouchHierarchy() { hierarchy_count_.fetch_add(1, std::memory_order_relaxed); }
 
  private:
   friend class SceneObject;
@@ -104,6 +135,9 @@ class Transform : public Component {
   Quaternion local_rotation_;
   Vector3 local_scale_ = Vector3::One();
   bool rect_ = false;
+  uint64_t change_stamp_ = 0;
+  static inline std::atomic<uint64_t> change_count_{0};
+  static inline std::atomic<uint64_t> hierarchy_count_{0};
 };
 
 class RectTransform final : public Transform {
@@ -119,18 +153,25 @@ class RectTransform final : public Transform {
   void SetAnchorMax(Vector2 v);
   // The pivot's offset from the anchor reference point.
   Vector2 AnchoredPosition() const { return anchored_position_; }
-  void SetAnchoredPosition(Vector2 v) { anchored_position_ = v; }
+  void SetAnchoredPosition(Vector2 v) {
+    anchored_position_ = v;
+    Touch();
+  }
   Vector3 AnchoredPosition3D() const { return {anchored_position_.x, anchored_position_.y, local_position_.z}; }
   void SetAnchoredPosition3D(Vector3 v) {
     anchored_position_ = {v.x, v.y};
     local_position_.z = v.z;
+    Touch();
   }
   // The size beyond the anchors' span.
   Vector2 SizeDelta() const { return size_delta_; }
   void SetSizeDelta(Vector2 v);
   // 0..1 within the rectangle.
   Vector2 Pivot() const { return pivot_; }
-  void SetPivot(Vector2 v) { pivot_ = v; }
+  void SetPivot(Vector2 v) {
+    pivot_ = v;
+    Touch();
+  }
   // Lower-left and upper-right corners relative to the anchors. The setters
   // that can change the rectangle's size (anchors, size delta, offsets, the
   // size helpers) send OnRectTransformDimensionsChange to the behaviours of

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,64 @@ TEST_F(TransformTest, RectTransformLayout) {
   Vector3 corners[4];
   r->GetWorldCorners(corners);
   EXPECT_EQ(corners[1].y - corners[0].y, 40.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Each change of a transform's own placement gives it a new stamp; changes of
+// child lists move the hierarchy count; neither moves for what changes nothing.
+TEST_F(TransformTest, ChangeStampsAndHierarchyCount) {
+  SceneObject* root = SceneObject::CreateUI("Root");
+  SceneObject* other = SceneObject::CreateUI("Other");
+  SceneObject* kid = SceneObject::CreateUI("Kid", root);
+  SceneObject::CreateUI("Sibling", root);
+  RectTransform* rt = kid->GetRectTransform();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool placement;
+    bool hierarchy;
+  };
+  const std::vector<Case> cases = {
+      {"local position", [&] { rt->SetLocalPosition({1, 2, 3}); }, true, false},
+      {"anchored position", [&] { rt->SetAnchoredPosition({4, 5}); }, true, false},
+      {"anchored position 3D", [&] { rt->SetAnchoredPosition3D({4, 5, 6}); }, true, false},
+      {"local rotation", [&] { rt->SetLocalRotation(Quaternion::Euler({0, 0, 30})); }, true, false},
+      {"local Euler angles", [&] { rt->SetLocalEulerAngles({0, 10, 0}); }, true, false},
+      {"rotate", [&] { rt->Rotate({0, 0, 5}); }, true, false},
+      {"world rotation", [&] { rt->SetRotation(Quaternion::Identity()); }, true, false},
+      {"world position", [&] { rt->SetPosition({7, 8, 0}); }, true, false},
+      {"local scale", [&] { rt->SetLocalScale({2, 2, 1}); }, true, false},
+      {"size delta", [&] { rt->SetSizeDelta({30, 40}); }, true, false},
+      {"same size delta", [&] { rt->SetSizeDelta({30, 40}); }, false, false},
+      {"anchors", [&] { rt->SetAnchorMax({1, 1}); }, true, false},
+      {"pivot", [&] { rt->SetPivot({0, 0}); }, true, false},
+      {"offset", [&] { rt->SetOffsetMin({1, 1}); }, true, false},
+      {"sibling order", [&] { rt->SetAsLastSibling(); }, false, true},
+      {"same sibling slot", [&] { rt->SetAsLastSibling(); }, false, false},
+      {"parent", [&] { rt->SetParent(other->GetTransform()); }, true, true},
+      {"same parent", [&] { rt->SetParent(other->GetTransform()); }, false, false},
+      {"a new child", [&] { SceneObject::CreateUI("New", kid); }, false, true},
+      {"a destroyed child", [&] { engine::DestroyImmediate(SceneObject::Find("New")); }, false, true},
+      {"reading", [&] { (void)rt->Position(); (void)rt->GetRect(); (void)rt->LocalToWorldMatrix(); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t stamp = rt->changeStamp();
+    const uint64_t count = Transform::changeCount();
+    const uint64_t hierarchy = Transform::hierarchyCount();
+    const uint64_t rootStamp = root->GetTransform()->changeStamp();
+    c.change();
+    EXPECT_EQ(rt->changeStamp() != stamp, c.placement);
+    if (c.placement) {
+      EXPECT_GT(rt->changeStamp(), count);
+      EXPECT_EQ(rt->changeStamp(), Transform::changeCount());
+    }
+    EXPECT_EQ(Transform::hierarchyCount() != hierarchy, c.hierarchy);
+    EXPECT_EQ(root->GetTransform()->changeStamp(), rootStamp);  // a child's change leaves its parent's stamp
+  }
 }
 
 }  // namespace

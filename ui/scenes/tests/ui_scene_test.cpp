@@ -23,12 +23,14 @@ class UISceneTest : public PageBundleTest {
  protected:
   void SetUp() override {
     PageBundleTest::SetUp();
-    ShipAndRegisterPages();
+    Ship();
     canvas_ = engine::SceneObject::CreateUI("Canvas", static_cast<engine::Transform*>(nullptr));
     canvas_->AddComponent<engine::Canvas>();
   }
-  UIScene* MakeScene(const std::string& name, const std::string& defaultPage, bool save = false) {
-    auto* o = engine::SceneObject::CreateUI(name, canvas_->GetTransform());
+  virtual void Ship() { ShipAndRegisterPages(); }
+  UIScene* MakeScene(const std::string& name, const std::string& defaultPage, bool save = false,
+                     engine::SceneObject* parent = nullptr) {
+    auto* o = engine::SceneObject::CreateUI(name, (parent ? parent : canvas_)->GetTransform());
     auto* s = o->AddComponent<UIScene>();
     s->defaultUIPage = defaultPage;
     s->saveStateWhenDestroy = save;
@@ -52,8 +54,31 @@ class UISceneTest : public PageBundleTest {
       t += n->pageID + (n->visible ? "" : "*") + (n->pre ? "," : n->child ? "|" : "");
     return t;
   }
+  // The names of the children of the scene's pages node, in sibling order.
+  static std::string Siblings(UIScene* s) {
+    std::string t;
+    engine::Transform* node = s->pagesNode()->GetTransform();
+    for (int i = 0; i < node->ChildCount(); ++i) t += (i ? "," : "") + node->GetChild(i)->Name();
+    return t;
+  }
   engine::SceneObject* canvas_ = nullptr;
   Strings events;
+};
+
+// Three pages from the bundle: home, shop and mail.
+class UIScenePlacementTest : public UISceneTest {
+ protected:
+  void Ship() override {
+    ShipPages({{"Home.json", Template("Home")},
+               {"Home.json.guid", "g-home"},
+               {"Shop.json", Template("Shop")},
+               {"Shop.json.guid", "g-shop"},
+               {"Mail.json", Template("Mail")},
+               {"Mail.json.guid", "g-mail"},
+               {"register.json", Register({"g-home", "g-shop", "g-mail"})}});
+    LoadAsset("ui/register.json");
+    UIPageManager::RegisterLoader(std::make_shared<RegisterPagesLoader>());
+  }
 };
 
 TEST_F(UISceneTest, DefaultPageThenSingleAndBackWithTheFourEvents) {
@@ -225,6 +250,93 @@ TEST_F(UISceneTest, RecoverPagesNeedsAnActiveScene) {
   EXPECT_EQ(p->state(), Promise::State::Rejected);
   EXPECT_EQ(ErrorText(p->result()), "UIScene is not active");
   ExpectLog(engine::LogType::Warning, "UIScene is not active");
+}
+
+// An Additive page at a stack index below the top is drawn directly beneath
+// the visible page above it (its ceiling), whether it arrives as the last
+// sibling or already stands before the ceiling; it is shown without focus
+// and the top keeps its focus.
+TEST_F(UIScenePlacementTest, AdditiveBelowTheTopIsPlacedBeneathItsCeiling) {
+  struct Case {
+    const char* what;
+    int stackIndex;
+    bool placedFirst;  // mail placed in the scene, hidden, before the other pages
+    const char* stack;     // top first
+    const char* siblings;  // drawing order, back first
+  };
+  const Case cases[] = {
+      {"-2, loaded", -2, false, "shop,mail,home", "home,mail,shop"},
+      {"-2, placed first", -2, true, "shop,mail,home", "home,mail,shop"},
+      {"+1, loaded", 1, false, "shop,mail,home", "home,mail,shop"},
+      {"-3, loaded: beneath the bottom page", -3, false, "shop,home,mail", "mail,home,shop"},
+      {"-3, placed first", -3, true, "shop,home,mail", "mail,home,shop"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = "Scene" + std::to_string(++n);
+    auto* o = engine::SceneObject::CreateUI(name, canvas_->GetTransform());
+    if (c.placedFirst) {
+      auto* placed = engine::SceneObject::CreateUI("mail", o);
+      placed->AddComponent<UIPage>();
+    }
+    UIScene* scene = o->AddComponent<UIScene>();
+    scene->defaultUIPage = "home";
+    ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+    ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", Mode::Additive))));
+    ASSERT_EQ(Stack(scene), "shop,home");
+    auto mail = scene->ToPagePromise(To("mail", Mode::Additive, c.stackIndex));
+    ASSERT_TRUE(Settle(mail));
+    ASSERT_EQ(mail->state(), Promise::State::Resolved);
+    EXPECT_EQ(Stack(scene), c.stack);
+    EXPECT_EQ(Siblings(scene), c.siblings);
+    UIPage* m = scene->GetPage("mail");
+    UIPage* top = scene->GetPage("shop");
+    ASSERT_TRUE(m && top);
+    EXPECT_EQ(PageOf(mail), m);
+    EXPECT_TRUE(m->visible());
+    EXPECT_FALSE(m->isFocused());
+    EXPECT_TRUE(top->isFocused());
+    EXPECT_TRUE(scene->GetPage("home")->visible());
+    EXPECT_EQ(scene->StackIndexOfPageID("mail"), c.stackIndex == -3 ? -3 : -2);
+    engine::DestroyImmediate(o);
+  }
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+// Scenes nested three deep, with a plain object between the inner and the
+// middle one: parent and root scenes, and each scene keeps its own pages.
+TEST_F(UIScenePlacementTest, NestedScenesKnowTheirParentAndRoot) {
+  UIScene* outer = MakeScene("Outer", "home");
+  UIScene* middle = MakeScene("Middle", "shop", false, outer->GetSceneObject());
+  auto* plain = engine::SceneObject::CreateUI("Plain", middle->GetSceneObject());
+  UIScene* inner = MakeScene("Inner", "mail", false, plain);
+  struct Case {
+    UIScene* scene;
+    UIScene* parent;
+    UIScene* root;
+  };
+  for (const Case& c : {Case{outer, nullptr, outer}, Case{middle, outer, outer}, Case{inner, middle, outer}}) {
+    SCOPED_TRACE(c.scene->Name());
+    EXPECT_EQ(c.scene->parentScene(), c.parent);
+    EXPECT_EQ(c.scene->rootScene(), c.root);
+    EXPECT_EQ(c.scene->canvas(), canvas_->GetComponent<engine::Canvas>());
+  }
+  for (UIScene* s : {outer, middle, inner}) ASSERT_TRUE(Settle(s->WaitInitializeEnd()));
+  EXPECT_EQ(inner->currentPage()->scene(), inner);
+  EXPECT_EQ(middle->currentPage()->scene(), middle);
+  EXPECT_EQ(outer->currentPage()->scene(), outer);
+  EXPECT_EQ(outer->GetPage("mail"), nullptr);  // below a nested scene, not a page of the outer one
+  EXPECT_EQ(Siblings(outer), "Middle,home");
+  EXPECT_EQ(Siblings(middle), "Plain,shop");
+
+  // Moved out of the middle scene, the inner one answers for its new place.
+  plain->GetTransform()->SetParent(canvas_->GetTransform());
+  EXPECT_EQ(inner->parentScene(), nullptr);
+  EXPECT_EQ(inner->rootScene(), inner);
+  plain->GetTransform()->SetParent(outer->GetSceneObject()->GetTransform());
+  EXPECT_EQ(inner->parentScene(), outer);
+  EXPECT_EQ(inner->rootScene(), outer);
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+// The scene and page-manager hooks as scripts set, chain and remove them,
+// over pages loaded from a real bundle.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/objects/scene_object.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/luabind/lua_vm.h"
+#include "platform/luabind/testing/lua_test_util.h"
+#include "script/bind_lists.h"
+#include "ui/scenes/event_system_manager.h"
+#include "ui/scenes/tests/page_bundle_fixture.h"
+#include "ui/scenes/ui_page_manager.h"
+#include "ui/scenes/ui_scene.h"
+#include "ui/scenes/ui_scene_types.h"
+
+namespace ui_scenes_test {
+namespace {
+
+class ScriptHooksTest : public PageBundleTest {
+ protected:
+  void SetUp() override {
+    PageBundleTest::SetUp();
+    ShipAndRegisterPages();
+    canvas_ = engine::SceneObject::CreateUI("Canvas", static_cast<engine::Transform*>(nullptr));
+    canvas_->AddComponent<engine::Canvas>();
+    vm = std::make_unique<luabind::LuaVm>();
+    Corvid::RegisterBindLists(*vm);
+  }
+  void TearDown() override {
+    vm.reset();
+    PageBundleTest::TearDown();
+  }
+  UIScene* MakeScene(const std::string& name, const std::string& defaultPage, bool save = false) {
+    auto* o = engine::SceneObject::CreateUI(name, canvas_->GetTransform());
+    auto* s = o->AddComponent<UIScene>();
+    s->defaultUIPage = defaultPage;
+    s->saveStateWhenDestroy = save;
+    return s;
+  }
+  void Run(const std::string& code) { ASSERT_TRUE(luabind::testing::RunsOk(*vm, code)); }
+  void SetGlobal(const char* name, engine::Object* o) {
+    vm->PushObject(o);
+    lua_setglobal(vm->State(), name);
+  }
+  // The script's log, joined by spaces.
+  std::string Log() {
+    std::string error;
+    EXPECT_TRUE(vm->DoString("last = table.concat(log, ' ')", &error)) << error;
+    lua_getglobal(vm->State(), "last");
+    std::string text = lua_tostring(vm->State(), -1);
+    lua_pop(vm->State(), 1);
+    return text;
+  }
+  static std::shared_ptr<PageTransitiveOptions> To(const std::string& page, PageTransitiveMode mode) {
+    auto o = std::make_shared<PageTransitiveOptions>();
+    o->toPageID = page;
+    o->transitiveMode = mode;
+    return o;
+  }
+
+  engine::SceneObject* canvas_ = nullptr;
+  std::unique_ptr<luabind::LuaVm> vm;
+};
+
+// Both transition hooks hear every event with its record; a script chains a
+// second listener onto a hook by reading it back, and removes them with nil.
+TEST_F(ScriptHooksTest, TransitionHooksFromScripts) {
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  SetGlobal("scene", scene);
+  Run(R"(
+    log = {}
+    local function record(tag)
+      return function(e)
+        local o = e.transitiveOptions
+        log[#log + 1] = tag .. ":" .. e.sceneName .. ":" .. tostring(e.fromPage) .. ">" .. tostring(e.toPage) ..
+            ":" .. e.transactionType .. e.moment .. ":" .. (o and o.toPageID .. "/" .. o.transitiveMode or "-")
+      end
+    end
+    assert(scene.onPageTransition == nil and UIScene.onScenePageTransition == nil)
+    scene.onPageTransition = record("scene")
+    UIScene.onScenePageTransition = record("all")
+    assert(type(scene.onPageTransition) == "function")
+  )");
+  ASSERT_TRUE(scene->onPageTransition);
+  ASSERT_TRUE(UIScene::onScenePageTransition);
+  ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", PageTransitiveMode::Single))));
+  EXPECT_EQ(Log(),
+            "scene:Main:home>shop:00:shop/0 all:Main:home>shop:00:shop/0 "
+            "scene:Main:home>shop:01:shop/0 all:Main:home>shop:01:shop/0");
+
+  // Chained: the earlier function runs first, then the added one.
+  Run(R"(
+    log = {}
+    local before = UIScene.onScenePageTransition
+    UIScene.onScenePageTransition = function(e)
+      before(e)
+      if e.moment == UIScene.PageTransactionMoment.After then log[#log + 1] = "added" end
+    end
+    scene.onPageTransition = nil
+  )");
+  EXPECT_FALSE(scene->onPageTransition);
+  ASSERT_TRUE(Settle(scene->BackPromise()));
+  EXPECT_EQ(Log(), "all:Main:shop>home:10:- all:Main:shop>home:11:- added");
+
+  Run("log = {} UIScene.onScenePageTransition = nil");
+  EXPECT_FALSE(UIScene::onScenePageTransition);
+  ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", PageTransitiveMode::Additive))));
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+// A script listener that raises fails the transition with its text, the
+// mask count comes back, and the next transition runs once it is removed.
+TEST_F(ScriptHooksTest, AScriptHookThatRaisesFailsTheTransition) {
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  SetGlobal("scene", scene);
+  Run(R"(
+    scene.onPageTransition = function(e)
+      if e.moment == UIScene.PageTransactionMoment.After then error("hook broke") end
+    end
+  )");
+  auto failed = scene->ToPagePromise(To("shop", PageTransitiveMode::Single));
+  failed->Catch([](engine::Value v) { return v; });
+  ASSERT_TRUE(Settle(failed));
+  ASSERT_EQ(failed->state(), Promise::State::Rejected);
+  EXPECT_NE(ErrorText(failed->result()).find("hook broke"), std::string::npos);
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+  ExpectLog(engine::LogType::Error, "hook broke");
+
+  Run("scene.onPageTransition = nil");
+  auto back = scene->BackPromise();
+  ASSERT_TRUE(Settle(back));
+  EXPECT_EQ(back->state(), Promise::State::Resolved);
+  EXPECT_EQ(scene->currentPageID(), "home");
+}
+
+// The restore hooks get the saved top page and the new scene; set to nil,
+// they stay silent on the next restore.
+TEST_F(ScriptHooksTest, RecoverHooksFromScripts) {
+  UIScene* scene = MakeScene("Main", "home", true);
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", PageTransitiveMode::Additive))));
+  Run(R"(
+    log = {}
+    UIScene.onBeforeScenePagesRecover = function(id) log[#log + 1] = "before:" .. id end
+    UIScene.onScenePagesRecover = function(s) log[#log + 1] = "after:" .. s.name .. ":" .. s.currentPage.name end
+    assert(type(UIScene.onBeforeScenePagesRecover) == "function")
+  )");
+  engine::Destroy(scene->GetSceneObject());
+  Tick();
+  UIScene* again = MakeScene("Main", "home", true);
+  ASSERT_TRUE(Settle(again->WaitInitializeEnd()));
+  EXPECT_EQ(Log(), "before:shop after:Main:shop");
+
+  Run("log = {} UIScene.onBeforeScenePagesRecover = nil UIScene.onScenePagesRecover = nil");
+  EXPECT_FALSE(UIScene::onBeforeScenePagesRecover);
+  EXPECT_FALSE(UIScene::onScenePagesRecover);
+  engine::Destroy(again->GetSceneObject());
+  Tick();
+  UIScene* third = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(third->WaitInitializeEnd()));
+  EXPECT_EQ(third->currentPageID(), "shop");  // restored, unheard
+  EXPECT_EQ(Log(), "");
+}
+
+// onPagePrepared hears each page the manager caches; read back it is the
+// same function; removed, it hears nothing more.
+TEST_F(ScriptHooksTest, PagePreparedFromScripts) {
+  Run(R"(
+    log = {}
+    prepared = function(page) log[#log + 1] = page.name .. ":" .. tostring(page.hasAwake) end
+    UIPageManager.onPagePrepared = prepared
+    assert(UIPageManager.onPagePrepared == prepared)
+  )");
+  auto home = UIPageManager::LoadAsync("home");
+  ASSERT_TRUE(Settle(home));
+  ASSERT_NE(PageOf(home), nullptr);
+  EXPECT_EQ(Log(), "home:true");
+  Run("log = {} UIPageManager.onPagePrepared = nil");
+  EXPECT_FALSE(UIPageManager::onPagePrepared());
+  ASSERT_TRUE(Settle(UIPageManager::LoadAsync("shop")));
+  EXPECT_EQ(Log(), "");
+}
+
+}  // namespace
+}  // namespace ui_scenes_test
