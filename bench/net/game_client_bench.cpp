@@ -26,6 +26,7 @@
 
 #include "bench/net/quiet_logger.h"
 #include "bench/support/alloc_counter.h"
+#include "net/connection/kcp_connection.h"
 #include "net/game_client.h"
 #include "net/protocol/frame.h"
 #include "net/tarn_thread_runner.h"
@@ -45,6 +46,9 @@ std::atomic<int> g_written_frame{0};
 
 struct World {
   explicit World(ConnectionType type) {
+    // The reliable-UDP connection installs its logger once, at its first
+    // construction: install it first, so the quiet one stays.
+    NetEngine::KcpConnection::InstallLogger();
     TKCP::LoggerUtil::setDefaultLogger(std::make_shared<bench::QuietLogger>());
     engine.Start();
     TarnThreadRunner::InitilizeInstance();

@@ -178,8 +178,11 @@ class TaskCompleteSourceManager {
     return signal;
   }
 
+  // A parked signal is reset at once, so it keeps no result (a reply message)
+  // alive while it waits for reuse.
   void Park(std::shared_ptr<Signal> signal) {
     if (!signal) return;
+    signal->Reset();
     std::lock_guard lock(_lock);
     if (_spare.size() < kMaxSpare) _spare.push_back(std::move(signal));
   }
