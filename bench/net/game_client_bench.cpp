@@ -26,6 +26,7 @@
 
 #include "bench/net/quiet_logger.h"
 #include "bench/support/alloc_counter.h"
+#include "core/async/frame_pool.h"
 #include "net/connection/kcp_connection.h"
 #include "net/game_client.h"
 #include "net/protocol/frame.h"
@@ -200,6 +201,7 @@ void BM_PushBurstTcp(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) once();
   double frames = 0;
   int maxFrames = 0;
+  const auto poolBlocks = VK::Async::detail::FramePool::HeapBlocks();
   bench::AllocationScope allocs;
   for (auto _ : state) {
     const int f = once();
@@ -210,6 +212,8 @@ void BM_PushBurstTcp(benchmark::State& state) {
   state.counters["frames_mean"] = frames / n;
   state.counters["frames_max"] = maxFrames;
   state.counters["allocs_per_push"] = static_cast<double>(allocs.Count()) / (n * kPushes);
+  // Blocks the task pool had to take from the heap during the bursts (0 once warm).
+  state.counters["pool_heap_blocks"] = static_cast<double>(VK::Async::detail::FramePool::HeapBlocks() - poolBlocks);
 }
 BENCHMARK(BM_PushBurstTcp)->Iterations(30)->Unit(benchmark::kMillisecond);
 

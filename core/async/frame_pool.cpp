@@ -25,8 +25,9 @@ namespace {
 // them to the shared list, and how many it takes from there at once.
 constexpr int kCacheCap = 256;
 constexpr int kBatch = kCacheCap / 2;
-// The shared list keeps at most about 1 MiB of each class; the rest goes back to the heap.
-constexpr std::size_t kSharedBytesCap = std::size_t{1} << 20;
+// The shared list keeps at most 4 MiB of each class (4,096 blocks of 1 KiB:
+// a burst of a thousand sends in flight fits); the rest goes back to the heap.
+constexpr std::size_t kSharedBytesCap = std::size_t{4} << 20;
 
 std::size_t BlockSize(int klass) { return FramePool::kMinBlock << klass; }
 
