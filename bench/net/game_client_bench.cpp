@@ -124,7 +124,7 @@ void BM_ClientRoundTrip(benchmark::State& state) {
   }
   Bytes data(64, 7);
   auto once = [&] { return world.RoundTrip(data); };
-  for (int i = 0; i < 200; ++i) once();  // warm the pools
+  for (int i = 0; i < 1000; ++i) once();  // warm the pools (every thread's cache of task blocks)
   std::vector<double> us;
   bench::AllocationScope allocs;
   for (auto _ : state) {
@@ -198,7 +198,7 @@ void BM_PushBurstTcp(benchmark::State& state) {
     world.Until([&] { return received == kPushes; });
     return g_frame.load() - start;
   };
-  for (int i = 0; i < 5; ++i) once();
+  for (int i = 0; i < 20; ++i) once();  // warm the pools
   double frames = 0;
   int maxFrames = 0;
   const auto poolBlocks = VK::Async::detail::FramePool::HeapBlocks();
