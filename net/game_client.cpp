@@ -116,7 +116,7 @@ std::int32_t GameClient::connectClientsCount() { return static_cast<std::int32_t
 
 bool GameClient::active() { throw engine::NotImplementedError(); }
 
-void GameClient::RunTarnTask(std::int32_t msgIndex, std::function<void()> action) {
+void GameClient::RunTarnTask(std::int32_t msgIndex, TarnThreadRunner::TarnTask::Action action) {
   TarnThreadRunner::Instance()->Run(TarnThreadRunner::TarnTask(msgIndex, std::move(action)));
 }
 
@@ -313,21 +313,19 @@ void GameClient::WaitResponseAsync(std::int32_t msgIndex, BytesCallback callback
 }
 
 void GameClient::WaitResponseAsync(std::int32_t msgIndex, std::int32_t timeoutSeconds, BytesCallback callback) {
-  Wait(msgIndex, timeoutSeconds, [callback = std::move(callback)](const Bytes* payload, const Text&) {
-    if (callback) callback(payload);
-  });
+  Wait(msgIndex, timeoutSeconds, std::move(callback), nullptr);
 }
 
 void GameClient::WaitResponseAsyncV2(std::int32_t msgIndex, std::int32_t timeoutSeconds, BytesErrorCallback callback) {
-  Wait(msgIndex, timeoutSeconds, std::move(callback));
+  Wait(msgIndex, timeoutSeconds, nullptr, std::move(callback));
 }
 
-void GameClient::Wait(std::int32_t msgIndex, std::int32_t timeoutSeconds, BytesErrorCallback callback) {
-  VK::Async::Forget(WaitFlow(Self(), msgIndex, timeoutSeconds, std::move(callback)));
+void GameClient::Wait(std::int32_t msgIndex, std::int32_t timeoutSeconds, BytesCallback plain, BytesErrorCallback full) {
+  VK::Async::Forget(WaitFlow(Self(), msgIndex, timeoutSeconds, std::move(plain), std::move(full)));
 }
 
 Task<void> GameClient::WaitFlow(std::shared_ptr<GameClient> self, std::int32_t msgIndex, std::int32_t timeoutSeconds,
-                                BytesErrorCallback callback) {
+                                BytesCallback plain, BytesErrorCallback full) {
   if (timeoutSeconds < 1) timeoutSeconds = 1;
   ChannelMainWorker& channel = *self->_session;
   std::shared_ptr<session::TMessage> reply;
@@ -356,7 +354,11 @@ Task<void> GameClient::WaitFlow(std::shared_ptr<GameClient> self, std::int32_t m
   }
   if (error) reply = nullptr;
   if (lost) self->OnBroken();
-  if (callback) callback(PayloadOf(reply), error);
+  if (plain) {
+    plain(PayloadOf(reply));
+  } else if (full) {
+    full(PayloadOf(reply), error);
+  }
 }
 
 void GameClient::Subscribe(const Text& topic) {

@@ -24,6 +24,7 @@
 
 #include "core/async/task.h"
 #include "net/io/channel_main_worker.h"
+#include "net/tarn_thread_runner.h"
 #include "platform/engine/base/value.h"
 
 class GameClient : public engine::HostObject {
@@ -59,7 +60,7 @@ class GameClient : public engine::HostObject {
   static std::int32_t connectClientsCount();
   [[noreturn]] static bool active();
   // Wraps the action in a runner task with that id and hands it to the runner.
-  static void RunTarnTask(std::int32_t msgIndex, std::function<void()> action);
+  static void RunTarnTask(std::int32_t msgIndex, TarnThreadRunner::TarnTask::Action action);
 
   // ---- properties ----
   float latency() const { return _latencySeconds; }
@@ -122,12 +123,14 @@ class GameClient : public engine::HostObject {
   void OnPush(const std::shared_ptr<NetEngine::session::Request>& push);
   void OnRoom(const std::shared_ptr<NetEngine::session::RoomMsg>& room);
   void OnPublish(const std::shared_ptr<NetEngine::session::Publish>& publish);
-  void Wait(std::int32_t msgIndex, std::int32_t timeoutSeconds, BytesErrorCallback callback);
+  // Calls `plain` or, when it is empty, `full` with the outcome (each handed
+  // over as it came, so no wrapper closure is made per wait).
+  void Wait(std::int32_t msgIndex, std::int32_t timeoutSeconds, BytesCallback plain, BytesErrorCallback full);
   static VK::Async::Task<void> ConnectFlow(std::shared_ptr<GameClient> self, CompletedCallback onCompleted);
   static VK::Async::Task<void> LogonFlow(std::shared_ptr<GameClient> self, std::optional<Bytes> data,
                                          BytesCallback callback);
   static VK::Async::Task<void> WaitFlow(std::shared_ptr<GameClient> self, std::int32_t msgIndex,
-                                        std::int32_t timeoutSeconds, BytesErrorCallback callback);
+                                        std::int32_t timeoutSeconds, BytesCallback plain, BytesErrorCallback full);
   static VK::Async::Task<void> PingFlow(std::shared_ptr<GameClient> self);
   // Sends a log-on or ping and waits for its reply with the default time-out
   // into `reply` (none on a wait error); a failed send lands in `sendError`.

@@ -102,8 +102,7 @@ void TarnThreadRunner::Drain() {
   {
     std::lock_guard lock(_queueLock);
     if (_queue.empty()) return;
-    for (auto& task : _queue) _draining.push_back(std::move(task));
-    _queue.clear();
+    _draining.swap(_queue);  // the drain list is empty between drains
   }
   _inDrain = true;
   _drainPos = 0;
@@ -121,7 +120,8 @@ void TarnThreadRunner::Drain() {
   if (_drainPos < _draining.size()) {
     // Paused by a task: the rest goes back to the front of the queue, before anything queued meanwhile.
     std::lock_guard lock(_queueLock);
-    for (std::size_t i = _draining.size(); i-- > _drainPos;) _queue.push_front(std::move(_draining[i]));
+    _queue.insert(_queue.begin(), std::make_move_iterator(_draining.begin() + static_cast<std::ptrdiff_t>(_drainPos)),
+                  std::make_move_iterator(_draining.end()));
   }
   _draining.clear();
   _drainPos = 0;

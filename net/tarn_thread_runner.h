@@ -16,22 +16,23 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/async/inline_function.h"
 #include "platform/engine/objects/component.h"
 
 class TarnThreadRunner : public engine::Behaviour {
  public:
   class TarnTask {
    public:
+    // A small closure is kept in place: handing a task over allocates nothing.
+    using Action = VK::Async::InlineFunction<void(), 48>;
     TarnTask() = default;
-    TarnTask(std::int32_t id, std::function<void()> work) : taskID(id), action(std::move(work)) {}
+    TarnTask(std::int32_t id, Action work) : taskID(id), action(std::move(work)) {}
     std::int32_t taskID = 0;
-    std::function<void()> action;
+    Action action;
     void Run() {
       if (action) action();
     }
@@ -63,7 +64,7 @@ class TarnThreadRunner : public engine::Behaviour {
 
  private:
   mutable std::mutex _queueLock;
-  std::deque<TarnTask> _queue;  // guarded by _queueLock
+  std::vector<TarnTask> _queue;  // guarded by _queueLock; swapped with _draining, so both keep their capacity
   std::vector<TarnTask> _draining;  // the main thread's, during a drain
   std::size_t _drainPos = 0;
   bool _inDrain = false;

@@ -26,6 +26,8 @@
 
 #include "bench/net/quiet_logger.h"
 #include "bench/support/alloc_counter.h"
+#include "core/async/frame_pool.h"
+#include "net/connection/kcp_connection.h"
 #include "net/game_client.h"
 #include "net/protocol/frame.h"
 #include "net/tarn_thread_runner.h"
@@ -45,6 +47,9 @@ std::atomic<int> g_written_frame{0};
 
 struct World {
   explicit World(ConnectionType type) {
+    // The reliable-UDP connection installs its logger once, at its first
+    // construction: install it first, so the quiet one stays.
+    NetEngine::KcpConnection::InstallLogger();
     TKCP::LoggerUtil::setDefaultLogger(std::make_shared<bench::QuietLogger>());
     engine.Start();
     TarnThreadRunner::InitilizeInstance();
@@ -119,7 +124,7 @@ void BM_ClientRoundTrip(benchmark::State& state) {
   }
   Bytes data(64, 7);
   auto once = [&] { return world.RoundTrip(data); };
-  for (int i = 0; i < 200; ++i) once();  // warm the pools
+  for (int i = 0; i < 1000; ++i) once();  // warm the pools (every thread's cache of task blocks)
   std::vector<double> us;
   bench::AllocationScope allocs;
   for (auto _ : state) {
@@ -193,9 +198,10 @@ void BM_PushBurstTcp(benchmark::State& state) {
     world.Until([&] { return received == kPushes; });
     return g_frame.load() - start;
   };
-  for (int i = 0; i < 5; ++i) once();
+  for (int i = 0; i < 20; ++i) once();  // warm the pools
   double frames = 0;
   int maxFrames = 0;
+  const auto poolBlocks = VK::Async::detail::FramePool::HeapBlocks();
   bench::AllocationScope allocs;
   for (auto _ : state) {
     const int f = once();
@@ -206,6 +212,8 @@ void BM_PushBurstTcp(benchmark::State& state) {
   state.counters["frames_mean"] = frames / n;
   state.counters["frames_max"] = maxFrames;
   state.counters["allocs_per_push"] = static_cast<double>(allocs.Count()) / (n * kPushes);
+  // Blocks the task pool had to take from the heap during the bursts (0 once warm).
+  state.counters["pool_heap_blocks"] = static_cast<double>(VK::Async::detail::FramePool::HeapBlocks() - poolBlocks);
 }
 BENCHMARK(BM_PushBurstTcp)->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,8 @@
 //
 // The signal's state is guarded by a small lock so that an await that races a
 // completion on another thread is never lost; continuations always run outside
-// the lock.
+// the lock. The first continuation of a cycle is kept in place, so a cycle with
+// one small continuation allocates nothing.
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,7 @@ template <class T>
 class ManualSingal : public CompilerServices::IValueSource<T> {
  public:
   using SourceStatus = CompilerServices::SourceStatus;
+  using Action = CompilerServices::SourceAction;
 
   ManualSingal() { Reset(); }
   ManualSingal(const ManualSingal&) = delete;
@@ -34,52 +36,52 @@ class ManualSingal : public CompilerServices::IValueSource<T> {
   // Pending again under a new token, no fault, default result; then runs the
   // continuations still registered from the previous cycle.
   void Reset() {
-    std::vector<std::function<void()>> actions;
+    Actions actions;
     {
       std::lock_guard lock(_mutex);
       _status = SourceStatus::Pending;
       _token = AllocateId();
       _exception = nullptr;
       _result = T{};
-      actions.swap(_completeActions);
+      actions.TakeFrom(_completeActions);
     }
-    Complete(actions);
+    actions.Run();
   }
 
   void SetResult(T result) {
-    std::vector<std::function<void()>> actions;
+    Actions actions;
     {
       std::lock_guard lock(_mutex);
       AssertPending();
       _status = SourceStatus::Succeeded;
       _result = std::move(result);
-      actions.swap(_completeActions);
+      actions.TakeFrom(_completeActions);
     }
-    Complete(actions);
+    actions.Run();
   }
 
   void SetCanceled() {
-    std::vector<std::function<void()>> actions;
+    Actions actions;
     {
       std::lock_guard lock(_mutex);
       AssertPending();
       _status = SourceStatus::Canceled;
-      actions.swap(_completeActions);
+      actions.TakeFrom(_completeActions);
     }
-    Complete(actions);
+    actions.Run();
   }
 
   // Appends a continuation whatever the status: on a completed signal it runs
   // at the next completion or reset.
-  void OnComplete(std::function<void()> action) override {
+  void OnComplete(Action action) override {
     std::lock_guard lock(_mutex);
-    _completeActions.push_back(std::move(action));
+    _completeActions.Add(std::move(action));
   }
 
-  bool OnCompleteIfPending(uint32_t token, std::function<void()>&& continuation) override {
+  bool OnCompleteIfPending(uint32_t token, Action&& continuation) override {
     std::lock_guard lock(_mutex);
     if (_token != token || _status != SourceStatus::Pending) return false;
-    _completeActions.push_back(std::move(continuation));
+    _completeActions.Add(std::move(continuation));
     return true;
   }
 
@@ -109,13 +111,31 @@ class ManualSingal : public CompilerServices::IValueSource<T> {
     if (_status != SourceStatus::Pending) throw engine::InvalidOperationError();
   }
 
-  // Runs the cycle's continuations in registration order. The list has already
-  // been taken out, so a throwing continuation drops the ones after it and the
-  // exception reaches the producer. Nothing of the signal is touched here: a
-  // continuation may well destroy it.
-  static void Complete(std::vector<std::function<void()>>& actions) {
-    for (auto& action : actions) action();
-  }
+  // The continuations of one cycle: the first in place, any others after it.
+  struct Actions {
+    Action first;
+    std::vector<Action> rest;
+    void Add(Action action) {
+      if (!first) {
+        first = std::move(action);
+      } else {
+        rest.push_back(std::move(action));
+      }
+    }
+    void TakeFrom(Actions& other) {
+      first = std::move(other.first);
+      rest.swap(other.rest);
+    }
+    // Runs them in registration order. The list has already been taken out
+    // of the signal, so a throwing continuation drops the ones after it and
+    // the exception reaches the producer. Nothing of the signal is touched
+    // here: a continuation may well destroy it.
+    void Run() {
+      if (!first) return;
+      first();
+      for (auto& action : rest) action();
+    }
+  };
 
   // Tokens of one result type: 1, 2, ... 4294967295, then 1 again.
   static uint32_t AllocateId() {
@@ -125,7 +145,7 @@ class ManualSingal : public CompilerServices::IValueSource<T> {
   }
 
   mutable std::mutex _mutex;
-  std::vector<std::function<void()>> _completeActions;
+  Actions _completeActions;
   uint32_t _token = 0;
   SourceStatus _status = SourceStatus::Pending;
   std::exception_ptr _exception;

@@ -36,8 +36,9 @@ namespace VK::Async {
 struct TarnThreadAwaiter {
   bool await_ready() const { return CompilerServices::TarnThreadContextCapture::IsTarnThread(); }
   void await_suspend(std::coroutine_handle<> handle) const {
-    auto resume = std::make_shared<detail::MainThreadResume>(handle);
-    CompilerServices::TarnThreadContextCapture::Post([resume] { resume->Run(); });
+    // The closure owns the frame: dropped unrun, it frees it.
+    CompilerServices::TarnThreadContextCapture::Post(
+        [resume = detail::MainThreadResume(handle)]() mutable { resume.Run(); });
   }
   void await_resume() const {}
 };

@@ -18,8 +18,8 @@ void PostToMainThread(std::coroutine_handle<> handle) {
     handle.destroy();
     return;
   }
-  auto resume = std::make_shared<MainThreadResume>(handle);
-  poster.Post([resume] { resume->Run(); });
+  // The closure owns the frame: dropped unrun (the context went away), it frees it.
+  poster.Post([resume = MainThreadResume(handle)]() mutable { resume.Run(); });
 }
 
 void LogDetachedFault(const std::exception_ptr& error) { engine::Debug::LogException(error); }

@@ -17,6 +17,10 @@
 // Continuations posted to a context that goes away before running are
 // destroyed with it (their coroutine frames are freed, never resumed).
 //
+// Coroutine frames and task outcomes come from FramePool, and a task keeps its
+// first continuation inside itself, so steady traffic of awaits allocates
+// nothing once the pool is warm.
+//
 // Every coroutine here: GCC 12 miscompiles `if (co_await x)` when the awaiter
 // can be resumed from another thread (an await_suspend returning bool crashes).
 // Bind the awaited value first: `bool v = co_await x; if (v) ...`.
@@ -33,6 +37,8 @@
 #include <vector>
 
 #include "core/async/async_errors.h"
+#include "core/async/frame_pool.h"
+#include "core/async/inline_function.h"
 #include "platform/engine/base/errors.h"
 
 namespace VK::Async {
@@ -46,6 +52,7 @@ namespace detail {
 class MainThreadResume {
  public:
   explicit MainThreadResume(std::coroutine_handle<> handle) : handle_(handle) {}
+  MainThreadResume(MainThreadResume&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
   MainThreadResume(const MainThreadResume&) = delete;
   MainThreadResume& operator=(const MainThreadResume&) = delete;
   ~MainThreadResume() {
@@ -67,7 +74,7 @@ void LogDetachedFault(const std::exception_ptr& error);
 struct Continuation {
   std::coroutine_handle<> handle;  // a suspended awaiter, or
   bool on_main = false;            // the awaiter suspended on the main thread
-  std::function<void()> callback;  // a plain callback (combinators), run where the task completes
+  InlineFunction<void()> callback;  // a plain callback (combinators), run where the task completes
 };
 
 // What every task's outcome shares, whatever its value type.
@@ -81,18 +88,26 @@ class TaskStateBase {
   // The fault or cancellation error, null while running or after success.
   std::exception_ptr Error() const { return IsCompleted() ? error_ : nullptr; }
 
-  // Registers a continuation, or returns false when the task is already complete.
-  bool AddContinuation(Continuation c) {
+  // Registers a continuation, or returns false when the task is already
+  // complete (`c` is then left as it was).
+  bool AddContinuation(Continuation&& c) {
     std::lock_guard lock(mutex_);
     if (done_.load(std::memory_order_relaxed)) return false;
-    continuations_.push_back(std::move(c));
+    if (!has_first_) {
+      first_ = std::move(c);
+      has_first_ = true;
+    } else {
+      continuations_.push_back(std::move(c));
+    }
     return true;
   }
   // Calls `callback` when the task completes (at once, here, when it is complete).
   // An exception from a callback run by the completion is logged; the other
-  // continuations still run.
-  void OnCompleted(std::function<void()> callback) {
-    if (!AddContinuation(Continuation{nullptr, false, callback})) callback();
+  // continuations still run. A small callback is kept without an allocation.
+  template <class F>
+  void OnCompleted(F&& callback) {
+    Continuation c{nullptr, false, InlineFunction<void()>(std::forward<F>(callback))};
+    if (!AddContinuation(std::move(c)) && c.callback) c.callback();
   }
 
   // A fault from now on is logged when it happens (at once if it already did).
@@ -119,6 +134,8 @@ class TaskStateBase {
   // continuations outside it.
   template <class Store>
   bool Finish(Store&& store) {
+    Continuation first;
+    bool has_first = false;
     std::vector<Continuation> continuations;
     bool log_fault = false;
     {
@@ -126,27 +143,16 @@ class TaskStateBase {
       if (done_.load(std::memory_order_relaxed)) return false;
       store();
       done_.store(true, std::memory_order_release);
+      has_first = std::exchange(has_first_, false);
+      if (has_first) first = std::move(first_);
       continuations.swap(continuations_);
       log_fault = detached_ && error_ && !canceled_;
     }
     if (log_fault) LogDetachedFault(error_);
+    if (!has_first) return true;
     bool here_is_main = OnMainThread();
-    for (auto& c : continuations) {
-      if (c.handle) {
-        if (c.on_main && !here_is_main) {
-          PostToMainThread(c.handle);
-        } else {
-          c.handle.resume();
-        }
-      } else if (c.callback) {
-        // A throwing callback must not strand the continuations after it.
-        try {
-          c.callback();
-        } catch (...) {
-          LogDetachedFault(std::current_exception());
-        }
-      }
-    }
+    Resume(first, here_is_main);
+    for (auto& c : continuations) Resume(c, here_is_main);
     return true;
   }
 
@@ -155,12 +161,31 @@ class TaskStateBase {
   }
 
  private:
+  static void Resume(Continuation& c, bool here_is_main) {
+    if (c.handle) {
+      if (c.on_main && !here_is_main) {
+        PostToMainThread(c.handle);
+      } else {
+        c.handle.resume();
+      }
+    } else if (c.callback) {
+      // A throwing callback must not strand the continuations after it.
+      try {
+        c.callback();
+      } catch (...) {
+        LogDetachedFault(std::current_exception());
+      }
+    }
+  }
+
   mutable std::mutex mutex_;
   std::atomic<bool> done_{false};
   bool canceled_ = false;
   bool detached_ = false;
+  bool has_first_ = false;
   std::exception_ptr error_;
-  std::vector<Continuation> continuations_;
+  Continuation first_;                    // the first continuation, kept in place
+  std::vector<Continuation> continuations_;  // any after it
 };
 
 template <class T>
@@ -198,7 +223,7 @@ class TaskAwaiter {
   explicit TaskAwaiter(std::shared_ptr<TaskState<T>> state) : state_(std::move(state)) {}
   bool await_ready() const { return state_->IsCompleted(); }
   bool await_suspend(std::coroutine_handle<> handle) {
-    return state_->AddContinuation(Continuation{handle, OnMainThread(), nullptr});
+    return state_->AddContinuation(Continuation{handle, OnMainThread(), {}});
   }
   T await_resume() const { return state_->Get(); }
 
@@ -207,8 +232,17 @@ class TaskAwaiter {
 };
 
 template <class T>
+std::shared_ptr<TaskState<T>> MakeTaskState() {
+  return MakePooledShared<TaskState<T>>();
+}
+
+template <class T>
 struct PromiseBase {
-  std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+  std::shared_ptr<TaskState<T>> state = MakeTaskState<T>();
+
+  // Frames live in the pool; a frame may be freed on another thread than the one that made it.
+  static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+  static void operator delete(void* frame, std::size_t size) noexcept { FramePool::Free(frame, size); }
 
   std::suspend_never initial_suspend() noexcept { return {}; }
   // Frees the frame first, then completes the task, so continuations never run
@@ -282,7 +316,7 @@ class Task {
   template <class U = T>
     requires(!std::is_void_v<U>)
   static Task FromResult(std::type_identity_t<U> value) {
-    auto state = std::make_shared<detail::TaskState<T>>();
+    auto state = detail::MakeTaskState<T>();
     state->TrySetValue(std::move(value));
     return Task(std::move(state));
   }
@@ -290,12 +324,12 @@ class Task {
   static Task CompletedTask()
     requires std::is_void_v<T>
   {
-    auto state = std::make_shared<detail::TaskState<T>>();
+    auto state = detail::MakeTaskState<T>();
     state->TrySetValue();
     return Task(std::move(state));
   }
   static Task FromException(std::exception_ptr error) {
-    auto state = std::make_shared<detail::TaskState<T>>();
+    auto state = detail::MakeTaskState<T>();
     state->TrySetError(std::move(error), false);
     return Task(std::move(state));
   }
@@ -320,7 +354,7 @@ class Task {
 template <class T = void>
 class TaskCompletionSource {
  public:
-  TaskCompletionSource() : state_(std::make_shared<detail::TaskState<T>>()) {}
+  TaskCompletionSource() : state_(detail::MakeTaskState<T>()) {}
 
   VK::Async::Task<T> Task() const { return VK::Async::Task<T>(state_); }
 

@@ -25,7 +25,7 @@ ThreadTimer::~ThreadTimer() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ThreadTimer::Schedule(std::chrono::milliseconds delay, std::function<void()> callback) {
+void ThreadTimer::Schedule(std::chrono::milliseconds delay, Callback callback) {
   {
     std::lock_guard lock(mutex_);
     if (stop_) return;
@@ -62,7 +62,7 @@ void ThreadTimer::Loop() {
   }
 }
 
-void ManualTimer::Schedule(std::chrono::milliseconds delay, std::function<void()> callback) {
+void ManualTimer::Schedule(std::chrono::milliseconds delay, Callback callback) {
   std::lock_guard lock(mutex_);
   entries_.push_back(Entry{now_ + delay, next_seq_++, std::move(callback)});
   std::push_heap(entries_.begin(), entries_.end(), Later<Entry>);

@@ -10,16 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "core/async/inline_function.h"
 #include "core/async/task.h"
 
 namespace VK::Async {
 
 class ITimer {
  public:
+  // A small callback is kept in place: scheduling it allocates nothing.
+  using Callback = InlineFunction<void(), 48>;
   virtual ~ITimer() = default;
   // Calls `callback` once, `delay` from now, on the timer's own thread (or, for
   // a manual timer, on the thread that advances it).
-  virtual void Schedule(std::chrono::milliseconds delay, std::function<void()> callback) = 0;
+  virtual void Schedule(std::chrono::milliseconds delay, Callback callback) = 0;
 };
 
 // Callbacks on one background thread, in due order (scheduling order for equal times).
@@ -27,13 +30,13 @@ class ThreadTimer : public ITimer {
  public:
   ThreadTimer() = default;
   ~ThreadTimer() override;  // stops the thread; callbacks not yet due are dropped
-  void Schedule(std::chrono::milliseconds delay, std::function<void()> callback) override;
+  void Schedule(std::chrono::milliseconds delay, Callback callback) override;
 
  private:
   struct Entry {
     std::chrono::steady_clock::time_point due;
     uint64_t seq;
-    std::function<void()> callback;
+    Callback callback;
   };
   void Loop();
 
@@ -49,7 +52,7 @@ class ThreadTimer : public ITimer {
 // the calling thread, in due order.
 class ManualTimer : public ITimer {
  public:
-  void Schedule(std::chrono::milliseconds delay, std::function<void()> callback) override;
+  void Schedule(std::chrono::milliseconds delay, Callback callback) override;
   // Moves the time forward and runs what became due (also what those callbacks schedule within the span).
   void Advance(std::chrono::milliseconds span);
   std::chrono::milliseconds Now() const;
@@ -59,7 +62,7 @@ class ManualTimer : public ITimer {
   struct Entry {
     std::chrono::milliseconds due;
     uint64_t seq;
-    std::function<void()> callback;
+    Callback callback;
   };
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;

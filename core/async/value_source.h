@@ -7,17 +7,21 @@
 #include <functional>
 #include <utility>
 
+#include "core/async/inline_function.h"
 #include "platform/engine/base/errors.h"
 
 namespace VK::Async::CompilerServices {
 
 enum class SourceStatus : int32_t { Pending = 0, Succeeded = 1, Canceled = 2, Faulted = 3 };
 
+// A continuation of a source: a small closure is kept without an allocation.
+using SourceAction = InlineFunction<void(), 48>;
+
 template <class T>
 class IValueSource {
  public:
   virtual ~IValueSource() = default;
-  virtual void OnComplete(std::function<void()> continuation) = 0;
+  virtual void OnComplete(SourceAction continuation) = 0;
   virtual T GetResult() = 0;
   virtual SourceStatus GetStatus() const = 0;
   virtual uint32_t Token() const = 0;
@@ -26,7 +30,7 @@ class IValueSource {
   // and Pending, as one step against a completion on another thread. False
   // when it registered nothing (and left `continuation` as it was); the
   // caller then goes on at once.
-  virtual bool OnCompleteIfPending(uint32_t token, std::function<void()>&& continuation) {
+  virtual bool OnCompleteIfPending(uint32_t token, SourceAction&& continuation) {
     if (Token() != token || GetStatus() != SourceStatus::Pending) return false;
     OnComplete(std::move(continuation));
     return true;
@@ -54,13 +58,13 @@ class SourceAwaiter {
   // checked again together with the registration, so a completion on another
   // thread since IsCompleted was read runs the continuation here, at once,
   // instead of leaving it for a later cycle; a reset since then is "Token expired".
-  void OnCompleted(std::function<void()> continuation) const {
+  void OnCompleted(SourceAction continuation) const {
     AssertToken();
     if (_source->OnCompleteIfPending(_token, std::move(continuation))) return;
     AssertToken();
     continuation();
   }
-  void UnsafeOnCompleted(std::function<void()> continuation) const { OnCompleted(std::move(continuation)); }
+  void UnsafeOnCompleted(SourceAction continuation) const { OnCompleted(std::move(continuation)); }
 
   uint32_t Token() const { return _token; }
 
@@ -68,7 +72,8 @@ class SourceAwaiter {
   // A completion (or reset) between await_ready and here is seen under the
   // source's lock: the coroutine then does not suspend and reads the outcome.
   bool await_suspend(std::coroutine_handle<> handle) const {
-    return _source->OnCompleteIfPending(_token, [handle] { handle.resume(); });
+    SourceAction resume = [handle] { handle.resume(); };
+    return _source->OnCompleteIfPending(_token, std::move(resume));
   }
   T await_resume() const { return GetResult(); }
 

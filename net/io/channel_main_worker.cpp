@@ -223,9 +223,17 @@ Task<void> ChannelMainWorker::StartReceiveLoop(std::shared_ptr<ChannelMainWorker
       self->_receivedBytesCount.fetch_add(static_cast<std::uint32_t>(length));
       std::shared_ptr<session::TMessage> message;
       DisposeAfter dispose{message};
-      message = session::MessageFactory::fromMemory(body.Memory().first(static_cast<std::size_t>(length)));
+      const auto frame = body.Memory().first(static_cast<std::size_t>(length));
+      message = self->TakeSpareMessage(frame[0]);
+      if (message) {
+        message->DeserializeFrom(frame);
+      } else {
+        message = session::MessageFactory::fromMemory(frame);
+      }
       body.Reset();  // the message owns copies of its bytes
       self->DispatchRecvMessage(message);
+      if (!message->isDisposed()) message->Dispose();
+      self->ParkMessage(message);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -246,6 +254,21 @@ Task<void> ChannelMainWorker::StartReceiveLoop(std::shared_ptr<ChannelMainWorker
     self->OnConnectionBroken();
     co_return;
   }
+}
+
+ChannelMainWorker::TMessagePtr ChannelMainWorker::TakeSpareMessage(std::uint8_t type) {
+  if (type >= _spareMessages.size()) return nullptr;
+  TMessagePtr message = std::move(_spareMessages[type]);
+  if (message) message->Reuse();
+  return message;
+}
+
+void ChannelMainWorker::ParkMessage(TMessagePtr& message) {
+  // Only a record nobody kept is taken back: whoever holds one may read it
+  // for as long as they like. Everything that receives a message (waiters,
+  // listeners, runner tasks) lets it go on the main thread, as this does.
+  const auto type = static_cast<std::size_t>(message->msgType);
+  if (type < _spareMessages.size() && message.use_count() == 1) _spareMessages[type] = std::move(message);
 }
 
 void ChannelMainWorker::DispatchRecvMessage(const TMessagePtr& message) {

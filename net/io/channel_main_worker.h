@@ -16,6 +16,7 @@
 // index. Incoming lengths below the 9-byte header or above maxMessageLength
 // end the connection before any byte of the body is read.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -141,6 +142,11 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   static VK::Async::Task<void> DisconnectInternal(std::shared_ptr<ChannelMainWorker> self);
   static VK::Async::Task<void> DisconnectShared(std::shared_ptr<ChannelMainWorker> self);
   void DispatchRecvMessage(const TMessagePtr& message);
+  // The decoded-message records of the receive loop, one idle record per type:
+  // a record nobody kept after its dispatch decodes the next message of its
+  // type in place, its byte buffers at the capacity they grew to.
+  TMessagePtr TakeSpareMessage(std::uint8_t type);
+  void ParkMessage(TMessagePtr& message);
   void OnKickDown(const std::shared_ptr<session::LogoutRequest>& kick);
   void OnConnectionBroken();
 
@@ -171,6 +177,7 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   // Reused for the automatic replies, which are filled before the send returns.
   session::Response _autoResponse;
   session::LogoutReply _autoLogoutReply;
+  std::array<TMessagePtr, 0x42> _spareMessages;  // indexed by type byte
 };
 
 }  // namespace NetEngine::io

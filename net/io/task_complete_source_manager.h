@@ -7,8 +7,10 @@
 //
 // The table keeps insertion order: ClearAndCancelAll cancels the waiters in
 // the order they were registered. Completed signals are parked and reset
-// before reuse, so steady request traffic makes no new signals.
+// before reuse, and the table is a flat list that keeps its capacity, so
+// steady request traffic allocates nothing here.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,7 +21,6 @@
 #include "core/async/manual_singal.h"
 #include "core/async/task.h"
 #include "platform/engine/base/errors.h"
-#include "platform/engine/base/ordered_map.h"
 
 namespace NetEngine {
 
@@ -99,6 +100,46 @@ class TaskCompleteSourceManager {
  private:
   static constexpr std::size_t kMaxSpare = 64;
 
+  // The waiters in registration order. Few are pending at a time and replies
+  // mostly come in order, so a flat list searched from the oldest does well.
+  class WaiterTable {
+   public:
+    bool Contains(std::int32_t id) const { return IndexOf(id) >= 0; }
+    void Set(std::int32_t id, std::shared_ptr<Signal> signal) {
+      const auto at = IndexOf(id);
+      if (at >= 0) {
+        _entries[static_cast<std::size_t>(at)].second = std::move(signal);
+      } else {
+        _entries.emplace_back(id, std::move(signal));
+      }
+    }
+    std::shared_ptr<Signal>* Find(std::int32_t id) {
+      const auto at = IndexOf(id);
+      return at < 0 ? nullptr : &_entries[static_cast<std::size_t>(at)].second;
+    }
+    void Remove(std::int32_t id) {
+      const auto at = IndexOf(id);
+      if (at >= 0) _entries.erase(_entries.begin() + at);
+    }
+    std::vector<std::shared_ptr<Signal>> Values() const {
+      std::vector<std::shared_ptr<Signal>> out;
+      out.reserve(_entries.size());
+      for (const auto& entry : _entries) out.push_back(entry.second);
+      return out;
+    }
+    void Clear() { _entries.clear(); }
+    int Count() const { return static_cast<int>(_entries.size()); }
+
+   private:
+    std::ptrdiff_t IndexOf(std::int32_t id) const {
+      for (std::size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].first == id) return static_cast<std::ptrdiff_t>(i);
+      }
+      return -1;
+    }
+    std::vector<std::pair<std::int32_t, std::shared_ptr<Signal>>> _entries;
+  };
+
   // The task of one waiter: settled by the signal's completion, which also
   // parks the signal for reuse. The manager outlives its waiters: it cancels
   // them all before it goes.
@@ -137,14 +178,17 @@ class TaskCompleteSourceManager {
     return signal;
   }
 
+  // A parked signal is reset at once, so it keeps no result (a reply message)
+  // alive while it waits for reuse.
   void Park(std::shared_ptr<Signal> signal) {
     if (!signal) return;
+    signal->Reset();
     std::lock_guard lock(_lock);
     if (_spare.size() < kMaxSpare) _spare.push_back(std::move(signal));
   }
 
   mutable std::mutex _lock;
-  engine::OrderedMap<std::int32_t, std::shared_ptr<Signal>> _completeSingalDict;
+  WaiterTable _completeSingalDict;
   std::vector<std::shared_ptr<Signal>> _spare;
 };
 

@@ -33,9 +33,8 @@ void Publish::OnDeserialize(SpanReader& reader) {
   senderID = reader.ReadInt32();
   sequence = reader.ReadInt64();
   topicLength = reader.ReadInt16();
-  const ByteSpan t = TakeField(reader, topicLength, "topic");
-  topic.emplace(t.begin(), t.end());
-  message = reader.ReadRemainBytes();
+  AssignBytes(topic, TakeField(reader, topicLength, "topic"));
+  AssignBytes(message, reader.ReadSpan(static_cast<std::int64_t>(reader.RemainSize())));
 }
 
 }  // namespace NetEngine::session

@@ -15,7 +15,7 @@ void RawPayloadMessage::OnSerialize(SpanWriter& writer) {
 }
 
 void RawPayloadMessage::OnDeserialize(SpanReader& reader) {
-  _payload = reader.ReadRemainBytes();
+  AssignBytes(_payload, reader.ReadSpan(static_cast<std::int64_t>(reader.RemainSize())));
 }
 
 }  // namespace NetEngine::session

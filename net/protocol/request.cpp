@@ -39,7 +39,7 @@ void Request::OnDeserialize(SpanReader& reader) {
   } else {
     _opCode.reset();
   }
-  message = reader.ReadRemainBytes();
+  AssignBytes(message, reader.ReadSpan(static_cast<std::int64_t>(reader.RemainSize())));
 }
 
 }  // namespace NetEngine::session

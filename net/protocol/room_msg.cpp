@@ -36,12 +36,11 @@ void RoomMsg::OnDeserialize(SpanReader& reader) {
   const std::uint8_t n = reader.ReadByte();
   opCodeLength = n;
   if (n != 0) {
-    const ByteSpan code = TakeField(reader, n, "opCode");
-    opCode.emplace(code.begin(), code.end());
+    AssignBytes(opCode, TakeField(reader, n, "opCode"));
   } else {
     opCode.reset();
   }
-  message = reader.ReadRemainBytes();
+  AssignBytes(message, reader.ReadSpan(static_cast<std::int64_t>(reader.RemainSize())));
 }
 
 }  // namespace NetEngine::session

@@ -10,6 +10,7 @@
 // stays readable for as long as anyone holds the message.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "net/protocol/bytes.h"
@@ -49,6 +50,10 @@ class TMessage {
   // Marks the message disposed; a second call throws ObjectDisposedError.
   virtual void Dispose();
   bool isDisposed() const noexcept { return _disposed; }
+  // Takes a disposed message nobody else holds back into service, for a
+  // decoder that recycles its records: DeserializeFrom then overwrites every
+  // field, reusing the capacity of its byte buffers.
+  void Reuse() noexcept { _disposed = false; }
 
   // "Type:<type name or number>, userId:<id>, index:<index>"; throws once disposed.
   virtual std::string ToString() const;
@@ -81,6 +86,14 @@ class TMessage {
       ThrowBadLength(field, length, reader.RemainSize());
     }
     return reader.ReadSpan(length);
+  }
+  // Sets `into` to a copy of `from`, reusing the buffer it already has.
+  static void AssignBytes(std::optional<Bytes>& into, ByteSpan from) {
+    if (into) {
+      into->assign(from.begin(), from.end());
+    } else {
+      into.emplace(from.begin(), from.end());
+    }
   }
   // Helpers for the bodies' decoders and encoders.
   [[noreturn, gnu::cold]] void ThrowBadLength(const char* field, std::int64_t length, std::size_t remain) const;

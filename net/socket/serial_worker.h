@@ -3,18 +3,24 @@
 // order. The transports run their blocking socket calls on such threads, so a
 // connection has at most one read and one write in flight and writes leave in
 // the order they were issued.
+//
+// A job of up to Job's inline size is kept without an allocation, and the two
+// job lists keep their capacity, so steady traffic allocates nothing here.
 
 #include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "core/async/inline_function.h"
 
 namespace NetEngine::Sockets {
 
 class SerialWorker {
  public:
+  using Job = VK::Async::InlineFunction<void(), 64>;
+
   SerialWorker() = default;
   // Stops the thread once the jobs already queued have run (the owner makes
   // them end quickly by closing what they wait on); later posts are refused.
@@ -25,7 +31,7 @@ class SerialWorker {
   SerialWorker& operator=(const SerialWorker&) = delete;
 
   // Queues a job; the thread starts with the first one. False once stopped.
-  bool Post(std::function<void()> job) {
+  bool Post(Job job) {
     std::lock_guard lock(shared_->mutex);
     if (shared_->stopped) return false;
     shared_->jobs.push_back(std::move(job));
@@ -51,20 +57,25 @@ class SerialWorker {
   struct Shared {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
+    std::vector<Job> jobs;
     bool stopped = false;
   };
 
+  // Takes the queued jobs in one go and runs them outside the lock, in order;
+  // each job's captures are freed before the next one runs.
   static void Loop(Shared& s) {
+    std::vector<Job> batch;
     std::unique_lock lock(s.mutex);
     for (;;) {
       s.wake.wait(lock, [&] { return s.stopped || !s.jobs.empty(); });
       if (s.jobs.empty()) return;  // stopped, nothing left
-      auto job = std::move(s.jobs.front());
-      s.jobs.pop_front();
+      batch.swap(s.jobs);
       lock.unlock();
-      job();
-      job = nullptr;
+      for (Job& job : batch) {
+        job();
+        job.Reset();
+      }
+      batch.clear();  // keeps its capacity
       lock.lock();
     }
   }

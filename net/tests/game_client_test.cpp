@@ -175,6 +175,35 @@ TEST_P(BothTransports, PushIsAnsweredBeforeTheListenerRuns) {
   EXPECT_EQ(frame, (Bytes{0, 0, 0, 9, 0x11, 0, 0, 0x03, 0xe9, 0, 0, 0, 0}));
 }
 
+// The receive loop decodes into records nobody kept: a record a listener keeps
+// is never decoded into again, and one taken back carries no bytes of the
+// message decoded into it before (longer, shorter, with and without op code).
+TEST_P(BothTransports, DecodedRecordsKeptByAListenerStayIntact) {
+  StartServer();
+  ClientPtr c = Ready(GetParam());
+  std::vector<std::shared_ptr<NetEngine::session::Request>> kept;
+  std::vector<std::string> seen;
+  c->channel().ReqServerPushListener([&](const std::shared_ptr<NetEngine::session::Request>& push) {
+    seen.push_back(push->opCode().value_or("-") + ":" + S(push->message ? &*push->message : nullptr));
+    if (seen.size() % 2 == 1) kept.push_back(push);
+  });
+  const std::vector<std::pair<std::optional<std::string>, std::string>> pushes{
+      {"op", "a long first payload"}, {std::nullopt, "s"}, {std::nullopt, ""}, {"x", "medium"}, {std::nullopt, "t"}};
+  for (const auto& [op, data] : pushes) {
+    const std::size_t before = seen.size();
+    server_->PushRequest(op, B(data));
+    ASSERT_TRUE(Until([&] { return seen.size() == before + 1; }));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"op:a long first payload", "-:s", "-:", "x:medium", "-:t"}));
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(S(&*kept[0]->message), "a long first payload");
+  EXPECT_EQ(kept[0]->opCode(), std::optional<std::string>("op"));
+  EXPECT_EQ(S(&*kept[1]->message), "");
+  EXPECT_EQ(S(&*kept[2]->message), "t");
+  EXPECT_NE(kept[0].get(), kept[1].get());
+  EXPECT_NE(kept[1].get(), kept[2].get());
+}
+
 TEST_P(BothTransports, RoomMessagesBothWays) {
   StartServer();
   ClientPtr c = Ready(GetParam());

@@ -31,6 +31,27 @@ TEST_F(WaitersTest, ResultReachesItsWaiterAndFreesTheId) {
   EXPECT_EQ(again.Result(), nullptr);
 }
 
+// The table keeps nothing of a result once its waiter has it: the receive loop
+// decodes into a reply record again only when nobody holds it any more.
+TEST_F(WaitersTest, NothingOfAResultStaysBehindOnceItsTaskIsGone) {
+  Manager m;
+  auto value = std::make_shared<int>(5);
+  for (int round = 0; round < 3; ++round) {  // fresh and reused signals alike
+    {
+      Task<std::shared_ptr<int>> wait = m.WaitAsync(round);
+      ASSERT_TRUE(m.TrySetResult(round, value));
+      ASSERT_TRUE(wait.IsCompleted());
+    }
+    EXPECT_EQ(value.use_count(), 1) << round;
+  }
+  // Many waiters at once, answered out of order, keep their own results.
+  std::vector<Task<std::shared_ptr<int>>> waits;
+  for (int id = 10; id < 20; ++id) waits.push_back(m.WaitAsync(id));
+  for (int id = 19; id >= 10; --id) ASSERT_TRUE(m.TrySetResult(id, std::make_shared<int>(id)));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(*waits[static_cast<std::size_t>(i)].Result(), 10 + i);
+  EXPECT_EQ(m.Count(), 0);
+}
+
 TEST_F(WaitersTest, SetResultWithoutWaiterNamesTheId) {
   Manager m;
   try {

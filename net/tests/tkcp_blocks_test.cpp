@@ -34,6 +34,25 @@ TEST(AsyncBlockingCollection, ReadersGetItemsInOrderOfTheAdds) {
   EXPECT_EQ(queue.GetAsync().Result(), 9);
 }
 
+// The queue is a ring: it wraps and grows with items queued, keeping their order.
+TEST(AsyncBlockingCollection, QueuedItemsKeepTheirOrderAcrossWrapsAndGrowth) {
+  AsyncBlockingCollection<int> queue;
+  int next = 0;
+  int expected = 0;
+  for (int round = 0; round < 6; ++round) {
+    const int adds = 5 + round * 9;  // more each round: the ring wraps, then grows
+    for (int i = 0; i < adds; ++i) queue.Add(next++);
+    const int takes = adds - 3;
+    for (int i = 0; i < takes; ++i) ASSERT_EQ(queue.GetAsync().Result(), expected++);
+  }
+  int item = -1;
+  while (queue.Count() > 0) {
+    ASSERT_TRUE(queue.Take(item));
+    EXPECT_EQ(item, expected++);
+  }
+  EXPECT_EQ(expected, next);
+}
+
 TEST(AsyncBlockingCollection, DisposalFailsPendingAndLaterReads) {
   {
     AsyncBlockingCollection<int> queue;

@@ -7,11 +7,11 @@
 // with a ReleaseQueuedItem(T&) overload gets it called).
 //
 // Take() is the blocking form for a thread of its own (the UDP send loop): no
-// task is made, so it costs nothing per item.
+// task is made, so it costs nothing per item. The queue is a ring that keeps
+// its capacity, so steady traffic allocates nothing here.
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <typeinfo>
@@ -23,6 +23,49 @@
 #include "platform/engine/base/errors.h"
 
 namespace TKCP {
+
+namespace detail {
+
+// A FIFO over a ring of slots that grows by doubling and never shrinks.
+template <class T>
+class Ring {
+ public:
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  T& front() { return slots_[head_]; }
+  void push_back(T item) {
+    if (count_ == slots_.size()) Grow();
+    slots_[(head_ + count_) % slots_.size()] = std::move(item);
+    ++count_;
+  }
+  void pop_front() {
+    slots_[head_] = T{};
+    head_ = (head_ + 1) % slots_.size();
+    --count_;
+  }
+  template <class F>
+  void ForEach(F&& fn) {
+    for (std::size_t i = 0; i < count_; ++i) fn(slots_[(head_ + i) % slots_.size()]);
+  }
+  void clear() {
+    while (!empty()) pop_front();
+    head_ = 0;
+  }
+
+ private:
+  void Grow() {
+    std::vector<T> next(slots_.empty() ? 16 : slots_.size() * 2);
+    for (std::size_t i = 0; i < count_; ++i) next[i] = std::move(slots_[(head_ + i) % slots_.size()]);
+    slots_.swap(next);
+    head_ = 0;
+  }
+
+  std::vector<T> slots_;
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
+
+}  // namespace detail
 
 template <class T>
 class AsyncBlockingCollection {
@@ -112,14 +155,14 @@ class AsyncBlockingCollection {
 
   void ReleaseAll() {
     if constexpr (requires(T& t) { ReleaseQueuedItem(t); }) {
-      for (T& item : queue_) ReleaseQueuedItem(item);
+      queue_.ForEach([](T& item) { ReleaseQueuedItem(item); });
     }
     queue_.clear();
   }
 
   mutable std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<T> queue_;
+  detail::Ring<T> queue_;
   std::vector<VK::Async::TaskCompletionSource<T>> waiters_;
   bool disposed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "tools/devserver/game_server.h"
 
+#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -20,6 +21,12 @@ struct GameServer::Link {
   // Reading side: only the listener thread of this link touches it.
   Bytes inbuf;
   std::size_t inpos = 0;
+  // Decoded records nobody kept, one per type byte, decoded into again; the
+  // reply records and the frame buffer of the answers, kept at capacity.
+  std::array<std::shared_ptr<session::TMessage>, 0x42> spare;
+  session::Response response;
+  session::Pong pong;
+  Bytes out;
   std::mutex mutex;  // guards the fields below and orders whole writes
   std::int32_t userId = 0;
   std::uint32_t pushIndex = 0;
@@ -149,12 +156,28 @@ void GameServer::OnBytes(Link& link, NetEngine::ByteSpan bytes, KcpListener::Ses
 
 void GameServer::OnMessage(Link& link, NetEngine::ByteSpan frame, KcpListener::Session* s) {
   std::shared_ptr<session::TMessage> message;
+  const NetEngine::ByteSpan body = frame.subspan(4);
+  const std::size_t type = body.empty() ? link.spare.size() : body[0];
   try {
-    message = session::MessageFactory::fromMemory(frame.subspan(4));
+    if (type < link.spare.size() && link.spare[type]) {
+      message = std::move(link.spare[type]);
+      message->DeserializeFrom(body);
+    } else {
+      message = session::MessageFactory::fromMemory(body);
+    }
   } catch (...) {
     malformed_.fetch_add(1);
     return;
   }
+  // The record goes back for the next message of its type unless it was kept.
+  struct Park {
+    std::shared_ptr<session::TMessage>& message;
+    Link& link;
+    ~Park() {
+      const auto t = static_cast<std::size_t>(message->msgType);
+      if (t < link.spare.size() && message.use_count() == 1) link.spare[t] = std::move(message);
+    }
+  } park{message, link};
   GameFaults faults;
   {
     std::lock_guard lock(mutex_);
@@ -200,20 +223,25 @@ void GameServer::OnMessage(Link& link, NetEngine::ByteSpan frame, KcpListener::S
         return;
       }
       if (faults.noReply) return;
-      session::Response reply;
+      session::Response& reply = link.response;
       {
         std::lock_guard lock(link.mutex);
         reply.userId = link.userId;
       }
       reply.msgIdx = request.msgIdx;
-      reply.payload(request.message ? *request.message : Bytes{});
+      if (!reply.payload()) reply.payload().emplace();
+      if (request.message) {
+        reply.payload()->assign(request.message->begin(), request.message->end());
+      } else {
+        reply.payload()->clear();
+      }
       Answer(link, reply, s);
       break;
     }
     case MessageType::Ping: {
       auto& ping = static_cast<session::Ping&>(*message);
       if (faults.noReply) return;
-      session::Pong pong;
+      session::Pong& pong = link.pong;
       pong.userId = ping.userId;
       pong.msgIdx = ping.msgIdx;
       pong.sequence = ping.sequence;
@@ -228,7 +256,9 @@ void GameServer::OnMessage(Link& link, NetEngine::ByteSpan frame, KcpListener::S
 void GameServer::Answer(Link& link, session::TMessage& reply, KcpListener::Session* s) {
   const GameFaults faults = Faults();
   if (faults.wrongIndex) reply.msgIdx = static_cast<std::int32_t>(static_cast<std::uint32_t>(reply.msgIdx) + 1000u);
-  Bytes frame = Encode(reply);
+  Bytes& frame = link.out;
+  frame.resize(static_cast<std::size_t>(session::FrameLength(reply)));
+  session::WriteFrame(reply, frame);
   if (faults.unknownType) frame[4] = 0x05;
   if (faults.truncatedBody) {
     // A Ping needs 16 body bytes; this one declares and carries 3.

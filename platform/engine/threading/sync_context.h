@@ -9,13 +9,17 @@
 // Other threads never keep a raw SyncContext*: they post with PostToCurrent or
 // through a Poster, which stay safe while (and after) the context is destroyed:
 // work posted once it is gone is dropped.
+//
+// Work is a move-only callable that keeps a small closure in place, and the
+// queues keep their capacity, so posting small work allocates nothing.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/engine/base/inline_function.h"
 
 namespace engine {
 
@@ -23,7 +27,7 @@ class SyncContext {
   struct Core;
 
  public:
-  using Work = std::function<void()>;
+  using Work = InlineFunction<void(), 48>;
 
   // A handle that posts to one context from any thread, for as long as that
   // context lives; afterwards Post drops the work and returns false.
