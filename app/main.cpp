@@ -1,6 +1,8 @@
 // client: the headless game client. Starts the engine over a game's data
-// folder, registers the system, boots the Lua host with the first plugin and
-// runs frames until the game quits.
+// folder with the system registered and the boot scene first: the start-up
+// hook configures logging and the page loader, the boot component shows the
+// boot page, checks the app version and the cached manifests and boots the Lua
+// host with the first plugin. Then it runs frames until the game quits.
 //
 //   client [--data DIR] [--fps N | --dt SECONDS] [--max-frames N] [--log-level LEVEL]
 //
@@ -20,9 +22,15 @@
 #include <thread>
 
 #include "app/client_registration.h"
+#include "boot/launch/game_boot.h"
+#include "boot/services/native_utils.h"
 #include "boot/xassets/bundle_group.h"
+#include "platform/engine/app/resources.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/scene_data.h"
+#include "platform/engine/scenes/scene_manager.h"
+#include "platform/sdk/android_bridge.h"
 #include "script/lua_manager.h"
 
 #ifndef TARN_SAMPLE_DATA
@@ -33,7 +41,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLaunchPlugin = "resupdater";
+constexpr const char* kBootSceneName = "Boot";
+// The game's own boot scene may come with its resources ("BootScene.json"):
+// an array of root object trees.
+constexpr const char* kBootSceneResource = "BootScene";
+
+// The default boot scene: the canvas that holds the boot page and the boot component.
+constexpr const char* kDefaultBootScene = R"([
+  {"name": "BootCanvas", "components": [
+    {"$type": "TarnEngine.RectTransform"},
+    {"$type": "TarnEngine.Canvas"},
+    {"$type": "TarnEngine.UI.CanvasScaler"},
+    {"$type": "TarnEngine.UI.GraphicRaycaster"}]},
+  {"name": "GameBoot", "components": [{"$type": "GameBoot", "bootPlugin": "resupdater"}]}
+])";
+
+// Builds the boot scene from the game's data or the default; false (with the fault printed) when it is broken.
+bool BuildBootScene(const std::string& dataFolder) {
+  std::optional<std::string> text = engine::Resources::LoadText(kBootSceneResource);
+  const engine::Json roots = engine::Json::parse(text ? *text : std::string(kDefaultBootScene), nullptr, false);
+  if (roots.is_discarded() || !roots.is_array()) {
+    std::fprintf(stderr, "client: the game's files in '%s' are broken: %s is not an array of object trees\n",
+                 dataFolder.c_str(), kBootSceneResource);
+    return false;
+  }
+  for (const auto& root : roots) engine::SceneData::Read(root);
+  return true;
+}
+
+// The headless device answers what the native glue asks of the platform: a
+// current activity with a telephony service.
+void AnswerHeadlessDevice() {
+  using LB::Native::Android::AndroidNativeUtils;
+  auto host = [](const sdk::JavaRef& r) { return engine::Value(std::shared_ptr<engine::HostObject>(r)); };
+  sdk::JavaRef activity = sdk::AndroidBridge::MakeObject("android.app.Activity");
+  sdk::JavaRef phone = sdk::AndroidBridge::MakeObject("android.telephony.TelephonyManager");
+  sdk::AndroidBridge::SetAnswer(AndroidNativeUtils::kActivityClass, AndroidNativeUtils::kActivityField, host(activity));
+  sdk::AndroidBridge::SetAnswer("android.app.Activity", "getSystemService", [phone, host](const sdk::JavaCall& c) {
+    return !c.args.empty() && c.args[0].ToString() == "phone" ? host(phone) : engine::Value();
+  });
+  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperator", engine::Value(""));
+  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperatorName", engine::Value(""));
+}
 
 struct Options {
   std::string data = TARN_SAMPLE_DATA;
@@ -190,11 +239,19 @@ int main(int argc, char** argv) {
   }
   eng.Console().SetCaptureEntries(false);
   Tarn::XAssets::XAssets::InstallAssetReferenceLoaders();
-  eng.Start();
-
-  auto boot = std::make_shared<LuaManager::LuaManagerBootOptions>();
-  boot->launchPlugin = kLaunchPlugin;
-  engine::RoutineHandle booting = LuaManager::Boot(boot);
+  AnswerHeadlessDevice();
+  bool sceneOk = true;
+  engine::SceneManager::RegisterScene(kBootSceneName, [&] { sceneOk = BuildBootScene(o.data); });
+  eng.Start(kBootSceneName);
+  if (!sceneOk) return 2;
+  std::string plugin;
+  for (engine::Object* b : engine::FindObjectsOfTypeAll(GameBoot::RegisterType()))
+    if (auto* boot = dynamic_cast<GameBoot*>(b)) plugin = boot->bootPlugin;
+  if (plugin.empty()) {
+    std::fprintf(stderr, "client: the game's files in '%s' are broken: the boot scene has no GameBoot with a plugin\n",
+                 o.data.c_str());
+    return 2;
+  }
 
   using Clock = std::chrono::steady_clock;
   auto next = Clock::now();
@@ -210,11 +267,11 @@ int main(int argc, char** argv) {
       std::printf("client: the game quit after %d frames\n", eng.FrameCount());
       return 0;
     }
-    if (!launched && !booting.IsRunning()) {
+    if (!launched && GameBoot::HasBootEnded()) {
       LuaManager* m = LuaManager::Instance();
-      if (!m || !m->IsPluginLoaded(kLaunchPlugin)) {
+      if (!m || !m->IsPluginLoaded(plugin)) {
         std::fprintf(stderr, "client: the game's files in '%s' are broken: the plugin '%s' did not start (see the errors above)\n",
-                     o.data.c_str(), kLaunchPlugin);
+                     o.data.c_str(), plugin.c_str());
         return 2;
       }
       launched = true;

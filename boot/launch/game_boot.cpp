@@ -62,6 +62,7 @@ struct BootState {
   engine::LogConsole* forwarderConsole = nullptr;  // the console the forwarder listens to
   engine::LogConsole::ListenerId forwarderId = 0;
   GameBoot::LuaBooter booter;
+  bool bootEnded = false;
 };
 BootState& S() {
   static BootState* s = [] {
@@ -72,6 +73,7 @@ BootState& S() {
       b.forwarderConsole = nullptr;
       b.forwarderId = 0;
       b.booter = nullptr;
+      b.bootEnded = false;
       GameBoot::progressBar = nullptr;
       GameBoot::des = nullptr;
       GameBoot::progressText = nullptr;
@@ -519,6 +521,15 @@ engine::Routine GameBoot::LoadLuaRoutine(engine::Ref<GameBoot> self) {
   engine::RoutineHandle booting = booter ? booter(options) : LuaManager::Boot(options);
   co_await booting;
   self->SetStatus(kStatusStartGame);
+  BootState& s = S();
+  std::lock_guard lock(s.mutex);
+  s.bootEnded = true;
+}
+
+bool GameBoot::HasBootEnded() {
+  BootState& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.bootEnded;
 }
 
 // ---------------------------------------------------------------- registration

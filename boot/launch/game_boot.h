@@ -105,6 +105,9 @@ class GameBoot : public engine::Behaviour {
   // `out`. Malformed documents leave `out` empty and say why in `problem`.
   static ReadResult ReadLuaPlugins(const std::string& jsonText, BootInputs& out, std::string& problem);
 
+  // Whether a boot routine has passed its last step (the Lua host's boot has ended) in this engine.
+  static bool HasBootEnded();
+
   // Replaces LuaManager::Boot (null restores it); tests.
   static void SetLuaBooter(LuaBooter booter);
 

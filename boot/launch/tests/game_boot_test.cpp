@@ -293,7 +293,9 @@ TEST_F(GameBootTest, WithoutABuildConfigurationTheVersionIsDotZeroAndTheStatusLi
   EXPECT_EQ(statusAtStart, GameBoot::kStatusInitLua);
   ASSERT_TRUE(TickUntil([&] { return options != nullptr; }, 300));
   EXPECT_EQ(statusAtLuaBoot, GameBoot::kStatusLoadBundles);
+  EXPECT_FALSE(GameBoot::HasBootEnded());
   ASSERT_TRUE(TickUntil([&] { return StatusText() == GameBoot::kStatusStartGame; }, 60));
+  EXPECT_TRUE(GameBoot::HasBootEnded());
   EXPECT_EQ(engine::PlayerPrefs::GetString(GameBoot::kAppVersionKey), ".0");
   // The page is under the boot canvas, shown, with its three controls.
   UIPage* page = UIPageManager::Get(GameBoot::kBootPage);
