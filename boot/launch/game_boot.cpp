@@ -49,8 +49,8 @@ using UDesign::Scene::UIPageRegister;
 using OrderedJson = nlohmann::ordered_json;
 
 engine::Ref<engine::Scrollbar> GameBoot::progressBar;
-engine::Ref<engine::Text> GameBoot::des;
-engine::Ref<engine::Text> GameBoot::progressText;
+engine::Ref<engine::MaskableGraphic> GameBoot::des;
+engine::Ref<engine::MaskableGraphic> GameBoot::progressText;
 
 namespace {
 
@@ -309,10 +309,27 @@ void GameBoot::LoadBuiltinAssets() {
   }
   page->Show();
   if (auto* controls = page->GetComponent<UICollections>()) {
+    auto label = [controls](const char* key) {
+      auto* g = dynamic_cast<engine::MaskableGraphic*>(
+          controls->GetComponent(key, engine::TypeRegistry::Of<engine::MaskableGraphic>()));
+      const bool isText = dynamic_cast<engine::Text*>(g) || dynamic_cast<engine::RichText*>(g);
+      return engine::Ref<engine::MaskableGraphic>(isText ? g : nullptr);
+    };
     progressBar = engine::Ref<engine::Scrollbar>(controls->GetComponent<engine::Scrollbar>("bar"));
-    progressText = engine::Ref<engine::Text>(controls->GetComponent<engine::Text>("text_progress"));
-    des = engine::Ref<engine::Text>(controls->GetComponent<engine::Text>("text_des"));
+    progressText = label("text_progress");
+    des = label("text_des");
   }
+}
+
+std::string GameBoot::LabelText(const engine::MaskableGraphic* label) {
+  if (auto* t = dynamic_cast<const engine::Text*>(label)) return t->text();
+  if (auto* r = dynamic_cast<const engine::RichText*>(label)) return r->text();
+  return {};
+}
+
+void GameBoot::SetLabelText(engine::MaskableGraphic* label, const std::string& text) {
+  if (auto* t = dynamic_cast<engine::Text*>(label)) t->set_text(text);
+  else if (auto* r = dynamic_cast<engine::RichText*>(label)) r->set_text(text);
 }
 
 std::string GameBoot::dataPath() const {
@@ -334,13 +351,13 @@ void GameBoot::UpdateProgress(float progress) {
     else if (pct == pct) whole = static_cast<long>(pct);
     std::string text = std::to_string(whole);
     text += "%";
-    progressText->set_text(text);
+    SetLabelText(progressText.Get(), text);
   }
 }
 
 void GameBoot::SetStatus(const char* text) const {
   if (IsReleaseVersion()) return;  // release builds keep the template's text
-  if (des) des->set_text(text);
+  if (des) SetLabelText(des.Get(), text);
 }
 
 void GameBoot::OnApplicationPause(bool paused) {

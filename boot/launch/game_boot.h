@@ -29,8 +29,8 @@
 #include "script/lua_manager.h"
 
 namespace engine {
+class MaskableGraphic;
 class Scrollbar;
-class Text;
 }  // namespace engine
 namespace ULog {
 class ULogRuntimeGUI;
@@ -64,10 +64,14 @@ class GameBoot : public engine::Behaviour {
 
   // ---- scene values ----
   std::string bootPlugin = kDefaultBootPlugin;
-  // The boot page's controls (one boot page per process), or null.
+  // The boot page's controls (one boot page per process), or null. The two
+  // text labels are plain or rich texts (engine::Text or engine::RichText).
   static engine::Ref<engine::Scrollbar> progressBar;
-  static engine::Ref<engine::Text> des;
-  static engine::Ref<engine::Text> progressText;
+  static engine::Ref<engine::MaskableGraphic> des;
+  static engine::Ref<engine::MaskableGraphic> progressText;
+  // A text label's text ("" for another graphic or none) and its setter.
+  static std::string LabelText(const engine::MaskableGraphic* label);
+  static void SetLabelText(engine::MaskableGraphic* label, const std::string& text);
   engine::Ref<ULog::ULogRuntimeGUI> _logGUI;
 
   // ---- start-up ----

@@ -49,14 +49,14 @@ const char* kBootPage = R"({
     {"$type": "TarnEngine.RectTransform"},
     {"$type": "UIPage"},
     {"$type": "UICollections", "_referenceMap": [
-      {"key": "bar", "value": {"$ref": "Bar"}},
-      {"key": "text_progress", "value": {"$ref": "Progress"}},
-      {"key": "text_des", "value": {"$ref": "Des"}}
+      {"_key": "bar", "_target": {"$ref": "Bar"}},
+      {"_key": "text_progress", "_target": {"$ref": "Progress"}},
+      {"_key": "text_des", "_target": {"$ref": "Des"}}
     ]}
   ],
   "children": [
     {"name": "Bar", "components": [{"$type": "TarnEngine.RectTransform"}, {"$type": "TarnEngine.UI.Scrollbar"}]},
-    {"name": "Progress", "components": [{"$type": "TarnEngine.RectTransform"}, {"$type": "TarnEngine.UI.Text", "text": "0%"}]},
+    {"name": "Progress", "components": [{"$type": "TarnEngine.RectTransform"}, {"$type": "TarnEngine.UI.RichText", "text": "0%"}]},
     {"name": "Des", "components": [{"$type": "TarnEngine.RectTransform"}, {"$type": "TarnEngine.UI.Text", "text": "template"}]}
   ]
 })";
@@ -145,7 +145,7 @@ class GameBootTest : public engine::testing::EngineFixture {
     }
     return boot;
   }
-  std::string StatusText() const { return GameBoot::des ? GameBoot::des->text() : "<none>"; }
+  std::string StatusText() const { return GameBoot::des ? GameBoot::LabelText(GameBoot::des.Get()) : "<none>"; }
 
   std::shared_ptr<Options> options;
   std::string statusAtStart, statusAtLuaBoot;
@@ -306,7 +306,7 @@ TEST_F(GameBootTest, WithoutABuildConfigurationTheVersionIsDotZeroAndTheStatusLi
   ASSERT_TRUE(GameBoot::progressText);
   boot->UpdateProgress(0.456f);
   EXPECT_FLOAT_EQ(GameBoot::progressBar->size(), 0.456f);
-  EXPECT_EQ(GameBoot::progressText->text(), "45%");
+  EXPECT_EQ(GameBoot::LabelText(GameBoot::progressText.Get()), "45%");
 }
 
 TEST_F(GameBootTest, AReleaseBuildNeverWritesTheStatusLine) {
