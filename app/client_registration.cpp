@@ -13,6 +13,7 @@
 #include "platform/engine/ui/ui_types.h"
 #include "script/script_types.h"
 #include "tween/tween_startup.h"
+#include "ui/scenes/ui_page_types.h"
 #include "ui/scenes/ui_scenes_types.h"
 #include "ui/widgets/widgets_types.h"
 
@@ -34,6 +35,7 @@ void RegisterClientSystem() {
     LanternbrookUI::RegisterWidgetTypes();
     ULocalization::RegisterLocalizationTypes();
     RegisterUIScenesTypes();
+    RegisterUIPageTypes();
     LB::Launch::RegisterLaunchTypes();
     GameBoot::RegisterType();
     GameBoot::RegisterStartupHook();

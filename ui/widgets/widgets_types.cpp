@@ -45,8 +45,8 @@ const engine::TypeInfo& UIDragTouch::RegisterType() {
 const engine::TypeInfo& UICollections::ReferenceEntry::RegisterType() {
   static const engine::TypeInfo& t = [] () -> const engine::TypeInfo& {
     return engine::TypeBuilder<ReferenceEntry>("UICollections.ReferenceEntry")
-        .Serialized("_key", &ReferenceEntry::_key)
-        .Serialized("_target", &ReferenceEntry::_target)
+        .Serialized("key", &ReferenceEntry::key)
+        .Serialized("value", &ReferenceEntry::value)
         .Done();
   }();
   return t;

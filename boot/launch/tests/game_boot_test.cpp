@@ -49,9 +49,9 @@ const char* kBootPage = R"({
     {"$type": "TarnEngine.RectTransform"},
     {"$type": "UIPage"},
     {"$type": "UICollections", "_referenceMap": [
-      {"_key": "bar", "_target": {"$ref": "Bar"}},
-      {"_key": "text_progress", "_target": {"$ref": "Progress"}},
-      {"_key": "text_des", "_target": {"$ref": "Des"}}
+      {"key": "bar", "value": {"$ref": "Bar"}},
+      {"key": "text_progress", "value": {"$ref": "Progress"}},
+      {"key": "text_des", "value": {"$ref": "Des"}}
     ]}
   ],
   "children": [

@@ -45,5 +45,5 @@ std::vector<UICollections::ReferenceEntry> UICollections::StoredEntries() const 
 
 void UICollections::SetStoredEntries(const std::vector<ReferenceEntry>& entries) {
   _referenceMap.Clear();
-  for (const auto& e : entries) _referenceMap.Set(e._key, e._target);
+  for (const auto& e : entries) _referenceMap.Set(e.key, e.value);
 }

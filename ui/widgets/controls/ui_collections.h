@@ -3,7 +3,7 @@
 // object, filled from the template's data. Callers ask it for a component of
 // a control by key instead of walking the object tree.
 //
-// Stored form: "_referenceMap": [{"_key": "bar", "_target": {"$ref": "Panel/Bar"}}, ...]
+// Stored form: "_referenceMap": [{"key": "bar", "value": {"$ref": "Panel/Bar"}}, ...]
 // (a key given twice keeps its first place and takes the later reference).
 
 #include <string>
@@ -17,8 +17,8 @@ class UICollections : public engine::Behaviour {
  public:
   // One stored entry of the map.
   struct ReferenceEntry {
-    std::string _key;
-    engine::Ref<engine::SceneObject> _target;
+    std::string key;
+    engine::Ref<engine::SceneObject> value;
     static const engine::TypeInfo& RegisterType();
   };
 

@@ -47,9 +47,9 @@ const char* kPage = R"({
   "components": [
     {"$type": "TarnEngine.RectTransform"},
     {"$type": "UICollections", "_referenceMap": [
-      {"_key": "text_des", "_target": {"$ref": "Des"}},
-      {"_key": "bar", "_target": {"$ref": "Bar"}},
-      {"_key": "gone", "_target": null}
+      {"key": "text_des", "value": {"$ref": "Des"}},
+      {"key": "bar", "value": {"$ref": "Bar"}},
+      {"key": "gone", "value": null}
     ]}
   ],
   "children": [
@@ -81,8 +81,8 @@ TEST_F(UIControlsTest, CollectionFromDataFindsComponentsByKeyAndType) {
 
   // The data written back is the same map.
   engine::Json back = engine::SceneData::Write(*page);
-  EXPECT_EQ(back["components"][1]["_referenceMap"][1]["_key"], "bar");
-  EXPECT_EQ(back["components"][1]["_referenceMap"][1]["_target"]["$ref"], "Bar");
+  EXPECT_EQ(back["components"][1]["_referenceMap"][1]["key"], "bar");
+  EXPECT_EQ(back["components"][1]["_referenceMap"][1]["value"]["$ref"], "Bar");
 }
 
 TEST_F(UIControlsTest, MissingKeysAndEmptyReferencesLogTheirErrors) {
