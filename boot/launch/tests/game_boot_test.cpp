@@ -365,6 +365,28 @@ TEST_F(GameBootTest, TheLogConsoleFollowsConsoleGUIOnAndIsOnlyReadWithAConsole) 
   }
 }
 
+TEST_F(GameBootTest, FromSceneDataWithItsPluginAndConsole) {
+  WriteBuildConfig(R"({"consoleGUIOn": "true"})");
+  GameBoot::AppLaunch();
+  UIPageManager::RegisterLoader(std::make_shared<DataPageLoader>(true));
+  SceneObject* o = engine::SceneData::Read(engine::Json::parse(R"({"name": "Boot", "components": [
+      {"$type": "ULog.ULogRuntimeGUI"},
+      {"$type": "GameBoot", "bootPlugin": "other", "_logGUI": {"$ref": ""}}]})"));
+  auto* boot = o->GetComponent<GameBoot>();
+  ASSERT_NE(boot, nullptr);
+  EXPECT_EQ(boot->bootPlugin, "other");
+  ASSERT_TRUE(boot->_logGUI);
+  EXPECT_TRUE(boot->_logGUI->Enabled());
+  ASSERT_TRUE(TickUntil([&] { return options != nullptr; }, 300));
+  EXPECT_EQ(options->launchPlugin, "other");
+  ExpectLog(LogType::Warning, "no scene object BootCanvas");  // the page stays where it was loaded
+  ClearLogs();
+  engine().Pause(true);
+  engine().Pause(false);
+  ExpectLog(LogType::Log, "OnApplicationPause True");
+  ExpectLog(LogType::Log, "OnApplicationPause False");
+}
+
 TEST_F(GameBootTest, TheCrashReporterHearsTheDeviceFactsAndTheUserId) {
   WriteBuildConfig("{}");
   Boot();
