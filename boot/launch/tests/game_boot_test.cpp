@@ -15,6 +15,7 @@
 
 #include "boot/services/countly.h"
 #include "boot/services/native_utils.h"
+#include "core/reflection/cached_call_arguements_type_register.h"
 #include "logging/ulog/ulog_runtime_gui.h"
 #include "platform/engine/app/player_prefs.h"
 #include "platform/engine/objects/scene_object.h"
@@ -416,6 +417,12 @@ TEST_F(GameBootTest, TheBindingLogHookReachesTheCorvidLogger) {
   EXPECT_EQ(CountLogs(LogType::Error, "error line"), 1);
   EXPECT_EQ(CountLogs(LogType::Log, "dropped line") + CountLogs(LogType::Error, "dropped line"), 0);
   luabind::SetLogHook(nullptr);
+}
+
+TEST_F(GameBootTest, TheEventArgumentShapeIsRegistered) {
+  using Register = VK::Reflection::CachedCallArguementsTypeRegister;
+  GameBoot::RegisterEventArguementTypes();
+  EXPECT_TRUE((Register::IsRegistered<VK::Reflection::CachedFunc<std::string, bool>>()));
 }
 
 // ---- the release error forwarder ----
