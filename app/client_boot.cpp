@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/client_registration.h"
+#include "boot/launch/game_boot.h"
+#include "boot/services/native_utils.h"
 #include "boot/xassets/bundle_group.h"
 #include "boot/xassets/bundle_loader.h"
 #include "boot/xassets/download_manager.h"
@@ -12,22 +15,45 @@
 #include "platform/engine/app/resources.h"
 #include "platform/engine/reflection/scene_data.h"
 #include "platform/engine/scenes/scene_manager.h"
+#include "platform/sdk/android_bridge.h"
 #include "script/lua_manager.h"
-#include "ui/scenes/event_system_manager.h"
-#include "ui/scenes/register_pages_loader.h"
-#include "ui/scenes/ui_page.h"
-#include "ui/scenes/ui_page_manager.h"
-#include "ui/scenes/ui_page_register.h"
 
 namespace TarnClient {
 
 namespace {
 
-constexpr const char* kBuiltinGroup = "UI";
-constexpr const char* kBuiltinBundle = "builtin_prefabs.tarn3d";
-constexpr const char* kBuiltinPageRegister = "Assets/Game/Arts/UI/builtin/prefabs/builtin_page_register.asset";
-constexpr const char* kBootPage = "boot_loading";
-constexpr const char* kBootCanvas = "BootCanvas";
+// The boot scene of a game that brings none: the canvas of the boot page and the boot component.
+constexpr const char* kDefaultBootScene = R"([
+  {"name": "BootCanvas", "components": [
+    {"$type": "TarnEngine.RectTransform"},
+    {"$type": "TarnEngine.Canvas"},
+    {"$type": "TarnEngine.UI.CanvasScaler"},
+    {"$type": "TarnEngine.UI.GraphicRaycaster"}]},
+  {"name": "GameBoot", "components": [{"$type": "GameBoot", "bootPlugin": "resupdater"}]}
+])";
+
+// Whether a root object tree carries the boot component.
+bool HoldsGameBoot(const engine::Json& root) {
+  if (!root.is_object() || !root.contains("components") || !root["components"].is_array()) return false;
+  for (const auto& c : root["components"])
+    if (c.is_object() && c.value("$type", std::string()) == "GameBoot") return true;
+  return false;
+}
+
+// The headless device answers what the native glue asks of the platform: a
+// current activity with a telephony service.
+void AnswerHeadlessDevice() {
+  using LB::Native::Android::AndroidNativeUtils;
+  auto host = [](const sdk::JavaRef& r) { return engine::Value(std::shared_ptr<engine::HostObject>(r)); };
+  sdk::JavaRef activity = sdk::AndroidBridge::MakeObject("android.app.Activity");
+  sdk::JavaRef phone = sdk::AndroidBridge::MakeObject("android.telephony.TelephonyManager");
+  sdk::AndroidBridge::SetAnswer(AndroidNativeUtils::kActivityClass, AndroidNativeUtils::kActivityField, host(activity));
+  sdk::AndroidBridge::SetAnswer("android.app.Activity", "getSystemService", [phone, host](const sdk::JavaCall& c) {
+    return !c.args.empty() && c.args[0].ToString() == "phone" ? host(phone) : engine::Value();
+  });
+  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperator", engine::Value(""));
+  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperatorName", engine::Value(""));
+}
 
 std::string Fixed(double v) {
   char buf[32];
@@ -102,7 +128,7 @@ std::string BootTimeline::Summary() const {
 
 // ---- ClientBoot ----
 
-ClientBoot::ClientBoot(engine::EngineConfig config, std::string plugin) : plugin_(std::move(plugin)) {
+ClientBoot::ClientBoot(engine::EngineConfig config) {
   const auto started = BootTimeline::Clock::now();
   RegisterClientSystem();
   // The game's own layer: hidden pages move their canvases there.
@@ -122,9 +148,11 @@ ClientBoot::~ClientBoot() {
 
 void ClientBoot::SetDevServer(const std::string& address) { dev_server_ = address; }
 
+bool ClientBoot::bootEnded() const { return GameBoot::HasBootEnded(); }
+
 bool ClientBoot::launched() const {
   LuaManager* m = LuaManager::Instance();
-  return m && m->IsPluginLoaded(plugin_);
+  return !plugin_.empty() && m && m->IsPluginLoaded(plugin_);
 }
 
 void ClientBoot::OnBootStep(int step) {
@@ -137,6 +165,29 @@ void ClientBoot::OnBootStep(int step) {
   }
 }
 
+// Reads the boot scene's trees in order. The boot component loads the built-in UI
+// when it is created: reading its tree counts as bundle loading, until its boot
+// routine waits for the device ids (or has already started the Lua host).
+void ClientBoot::BuildBootScene() {
+  std::optional<std::string> text = engine::Resources::LoadText(kBootSceneResource);
+  const engine::Json roots = engine::Json::parse(text ? *text : std::string(kDefaultBootScene), nullptr, false);
+  if (roots.is_discarded() || !roots.is_array()) {
+    scene_error_ = std::string(kBootSceneResource) + " is not an array of object trees";
+    return;
+  }
+  try {
+    for (const auto& root : roots) {
+      const bool boot = HoldsGameBoot(root);
+      if (boot) timeline_.Enter(BootPhase::BundleLoading, engine_->FrameCount());
+      engine::SceneData::Read(root);
+      if (boot && timeline_.Running(BootPhase::BundleLoading))
+        timeline_.Enter(BootPhase::EngineStart, engine_->FrameCount());
+    }
+  } catch (const std::exception& e) {
+    scene_error_ = std::string(kBootSceneResource) + " is broken: " + e.what();
+  }
+}
+
 bool ClientBoot::Start(std::string& error) {
   if (dev_server_.empty()) {
     engine::PlayerPrefs::DeleteKey(kDevServerPref);
@@ -144,85 +195,19 @@ bool ClientBoot::Start(std::string& error) {
     engine::PlayerPrefs::SetString(kDevServerPref, dev_server_);
   }
   Tarn::XAssets::XAssets::InstallAssetReferenceLoaders();
-  // The page loader and the input event system come before the boot scene's objects.
-  UIPageManager::RegisterLoader(std::make_shared<RegisterPagesLoader>());
-  EventSystemManager::Ensure();
-
-  engine::SceneManager::RegisterScene(kBootSceneName, [this] {
-    std::optional<std::string> text = engine::Resources::LoadText(kBootSceneResource);
-    if (!text) {
-      scene_error_ = "the boot scene '" + std::string(kBootSceneResource) + "' is missing";
-      return;
-    }
-    engine::Json tree = engine::Json::parse(*text, nullptr, false);
-    if (!tree.is_object() && !tree.is_array()) {
-      scene_error_ = "the boot scene '" + std::string(kBootSceneResource) + "' is not a JSON object tree";
-      return;
-    }
-    try {
-      if (tree.is_array()) {
-        for (const engine::Json& root : tree) engine::SceneData::Read(root);
-      } else {
-        engine::SceneData::Read(tree);
-      }
-    } catch (const std::exception& e) {
-      scene_error_ = "the boot scene '" + std::string(kBootSceneResource) + "' is broken: " + e.what();
-    }
-  });
+  AnswerHeadlessDevice();
+  engine::SceneManager::RegisterScene(kBootSceneName, [this] { BuildBootScene(); });
   engine_->Start(kBootSceneName);
   if (!scene_error_.empty()) {
     error = scene_error_;
     return false;
   }
-  timeline_.Enter(BootPhase::BundleLoading, engine_->FrameCount());
-  if (!LoadBuiltinUI(error)) return false;
-
-  auto options = std::make_shared<LuaManager::LuaManagerBootOptions>();
-  options->manifestUrls = std::vector<std::string>{};
-  options->loadStrategy = LuaManager::AssetBundlesLoadStrategy::CacheOnly;
-  options->launchPlugin = plugin_;
-  booting_ = LuaManager::Boot(options);
-  return true;
-}
-
-// The group "UI" from its manifest shipped with the app: the built-in bundle after
-// its dependencies, then its page register, which maps the built-in page names.
-bool ClientBoot::LoadBuiltinUI(std::string& error) {
-  namespace xa = Tarn::XAssets;
-  xa::AssetBundleManifestManager::ConfigLocation(kBuiltinGroup, {}, -1);
-  try {
-    if (!xa::AssetBundleManifestManager::LoadSyncFromInternal(kBuiltinGroup)) {
-      error = "the built-in UI group '" + std::string(kBuiltinGroup) + "' could not be loaded";
-      return false;
-    }
-    for (const std::string& dep : xa::AssetBundleUtil::GetDependBundles(kBuiltinBundle))
-      xa::AssetBundleManager::LoadFromInternalSync(dep);
-  } catch (const std::exception& e) {
-    error = "the built-in UI bundle '" + std::string(kBuiltinBundle) + "' is not in its group: " + e.what();
+  for (engine::Object* b : engine::FindObjectsOfTypeAll(GameBoot::RegisterType()))
+    if (auto* boot = dynamic_cast<GameBoot*>(b)) plugin_ = boot->bootPlugin;
+  if (plugin_.empty()) {
+    error = "the boot scene has no GameBoot with a plugin";
     return false;
   }
-  if (!xa::AssetBundleManager::LoadFromInternalSync(kBuiltinBundle)) {
-    error = "the built-in UI bundle '" + std::string(kBuiltinBundle) + "' could not be loaded";
-    return false;
-  }
-  try {
-    if (!xa::XAssets::Load<UDesign::Scene::UIPageRegister>(kBuiltinPageRegister)) {
-      error = "the built-in page register '" + std::string(kBuiltinPageRegister) + "' is missing";
-      return false;
-    }
-  } catch (const std::exception& e) {
-    error = "the built-in page register '" + std::string(kBuiltinPageRegister) + "' is broken: " + e.what();
-    return false;
-  }
-  // The boot page under the boot canvas; the launched plugin takes the screen over.
-  UIPage* page = UIPageManager::Load(kBootPage);
-  if (!page) {
-    error = "the boot page '" + std::string(kBootPage) + "' could not be loaded";
-    return false;
-  }
-  if (engine::SceneObject* canvas = engine::SceneObject::Find(kBootCanvas))
-    page->GetTransform()->SetParent(canvas->GetTransform(), false);
-  page->Show();
   return true;
 }
 
