@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/client_registration.h"
@@ -21,8 +22,26 @@ namespace TarnClient {
 
 namespace {
 
+// The boot scene of a game that brings none: the canvas of the boot page and the boot component.
+constexpr const char* kDefaultBootScene = R"([
+  {"name": "BootCanvas", "components": [
+    {"$type": "TarnEngine.RectTransform"},
+    {"$type": "TarnEngine.Canvas"},
+    {"$type": "TarnEngine.UI.CanvasScaler"},
+    {"$type": "TarnEngine.UI.GraphicRaycaster"}]},
+  {"name": "GameBoot", "components": [{"$type": "GameBoot", "bootPlugin": "resupdater"}]}
+])";
+
+// Whether a root object tree carries the boot component.
+bool HoldsGameBoot(const engine::Json& root) {
+  if (!root.is_object() || !root.contains("components") || !root["components"].is_array()) return false;
+  for (const auto& c : root["components"])
+    if (c.is_object() && c.value("$type", std::string()) == "GameBoot") return true;
+  return false;
+}
+
 // The headless device answers what the native glue asks of the platform: a
-// current activity with a telephony service (no operator).
+// current activity with a telephony service.
 void AnswerHeadlessDevice() {
   using LB::Native::Android::AndroidNativeUtils;
   auto host = [](const sdk::JavaRef& r) { return engine::Value(std::shared_ptr<engine::HostObject>(r)); };
@@ -109,7 +128,7 @@ std::string BootTimeline::Summary() const {
 
 // ---- ClientBoot ----
 
-ClientBoot::ClientBoot(engine::EngineConfig config, std::string plugin) : plugin_(std::move(plugin)) {
+ClientBoot::ClientBoot(engine::EngineConfig config) {
   const auto started = BootTimeline::Clock::now();
   RegisterClientSystem();
   // The game's own layer: hidden pages move their canvases there.
@@ -129,9 +148,11 @@ ClientBoot::~ClientBoot() {
 
 void ClientBoot::SetDevServer(const std::string& address) { dev_server_ = address; }
 
+bool ClientBoot::bootEnded() const { return GameBoot::HasBootEnded(); }
+
 bool ClientBoot::launched() const {
   LuaManager* m = LuaManager::Instance();
-  return m && m->IsPluginLoaded(plugin_);
+  return !plugin_.empty() && m && m->IsPluginLoaded(plugin_);
 }
 
 void ClientBoot::OnBootStep(int step) {
@@ -144,6 +165,29 @@ void ClientBoot::OnBootStep(int step) {
   }
 }
 
+// Reads the boot scene's trees in order. The boot component loads the built-in UI
+// when it is created: reading its tree counts as bundle loading, until its boot
+// routine waits for the device ids (or has already started the Lua host).
+void ClientBoot::BuildBootScene() {
+  std::optional<std::string> text = engine::Resources::LoadText(kBootSceneResource);
+  const engine::Json roots = engine::Json::parse(text ? *text : std::string(kDefaultBootScene), nullptr, false);
+  if (roots.is_discarded() || !roots.is_array()) {
+    scene_error_ = std::string(kBootSceneResource) + " is not an array of object trees";
+    return;
+  }
+  try {
+    for (const auto& root : roots) {
+      const bool boot = HoldsGameBoot(root);
+      if (boot) timeline_.Enter(BootPhase::BundleLoading, engine_->FrameCount());
+      engine::SceneData::Read(root);
+      if (boot && timeline_.Running(BootPhase::BundleLoading))
+        timeline_.Enter(BootPhase::EngineStart, engine_->FrameCount());
+    }
+  } catch (const std::exception& e) {
+    scene_error_ = std::string(kBootSceneResource) + " is broken: " + e.what();
+  }
+}
+
 bool ClientBoot::Start(std::string& error) {
   if (dev_server_.empty()) {
     engine::PlayerPrefs::DeleteKey(kDevServerPref);
@@ -152,47 +196,19 @@ bool ClientBoot::Start(std::string& error) {
   }
   Tarn::XAssets::XAssets::InstallAssetReferenceLoaders();
   AnswerHeadlessDevice();
-  // GameBoot's start-up hook (registered with the system) puts the page loader
-  // and the input event system in place before the boot scene's objects exist;
-  // the scene's GameBoot component then loads the built-in UI, shows the boot
-  // page and runs the boot routine up to the Lua host's boot.
-  engine::SceneManager::RegisterScene(kBootSceneName, [this] {
-    std::optional<std::string> text = engine::Resources::LoadText(kBootSceneResource);
-    if (!text) {
-      scene_error_ = "the boot scene '" + std::string(kBootSceneResource) + "' is missing";
-      return;
-    }
-    engine::Json tree = engine::Json::parse(*text, nullptr, false);
-    if (!tree.is_object() && !tree.is_array()) {
-      scene_error_ = "the boot scene '" + std::string(kBootSceneResource) + "' is not a JSON object tree";
-      return;
-    }
-    try {
-      if (tree.is_array()) {
-        for (const engine::Json& root : tree) engine::SceneData::Read(root);
-      } else {
-        engine::SceneData::Read(tree);
-      }
-    } catch (const std::exception& e) {
-      scene_error_ = "the boot scene '" + std::string(kBootSceneResource) + "' is broken: " + e.what();
-    }
-  });
+  engine::SceneManager::RegisterScene(kBootSceneName, [this] { BuildBootScene(); });
   engine_->Start(kBootSceneName);
   if (!scene_error_.empty()) {
     error = scene_error_;
     return false;
   }
-  GameBoot* gameBoot = nullptr;
-  for (engine::Object* o : engine::FindObjectsOfTypeAll(GameBoot::RegisterType()))
-    if (auto* b = dynamic_cast<GameBoot*>(o); b && b->IsActiveAndEnabled()) gameBoot = b;
-  if (!gameBoot) {
-    error = "the boot scene '" + std::string(kBootSceneResource) + "' has no active GameBoot";
+  for (engine::Object* b : engine::FindObjectsOfTypeAll(GameBoot::RegisterType()))
+    if (auto* boot = dynamic_cast<GameBoot*>(b)) plugin_ = boot->bootPlugin;
+  if (plugin_.empty()) {
+    error = "the boot scene has no GameBoot with a plugin";
     return false;
   }
-  if (!gameBoot->bootPlugin.empty()) plugin_ = gameBoot->bootPlugin;
   return true;
 }
-
-bool ClientBoot::booting() const { return !GameBoot::HasBootEnded(); }
 
 }  // namespace TarnClient

@@ -1,16 +1,15 @@
 #pragma once
-// The client's boot: the engine over a game's data folder, the boot scene, the
-// built-in UI and the Lua host with the first plugin, timed phase by phase.
+// The client's boot: the engine over a game's data folder and its boot scene,
+// whose GameBoot component loads the built-in UI, shows the boot page and boots
+// the Lua host with the first plugin; timed phase by phase.
 //
-//   ClientBoot boot(config, "resupdater");
-//   if (!boot.Start(error)) ...;         // engine start and built-in UI, before the first frame
+//   ClientBoot boot(config);
+//   if (!boot.Start(error)) ...;         // the engine and the boot scene, before the first frame
 //   while (...) { boot.engine().Tick(dt); if (boot.timeline().finished()) ...; }
 //
-// The boot scene is the resource "Scenes/Boot": a JSON object tree, or an array of
-// trees, read by the scene data reader when the engine builds its first scene.
-// Its GameBoot component does the boot; the engine-start phase runs until the
-// Lua host begins its binding (the boot scene, the built-in UI, the device ids
-// and the cached manifests are part of it).
+// The boot scene is the resource "BootScene": an array of JSON object trees
+// read by the scene data reader when the engine builds its first scene; a game
+// without one gets a boot canvas and a GameBoot that launches "resupdater".
 
 #include <array>
 #include <chrono>
@@ -19,13 +18,11 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_config.h"
-#include "platform/engine/routines/routine.h"
 
 namespace TarnClient {
 
 constexpr const char* kBootSceneName = "Boot";
-constexpr const char* kBootSceneResource = "Scenes/Boot";
-constexpr const char* kDefaultPlugin = "resupdater";
+constexpr const char* kBootSceneResource = "BootScene";
 // Player preference through which the client hands a development game server
 // ("host:port") to the scripts; set at every start from --server, removed without it.
 constexpr const char* kDevServerPref = "dev_server";
@@ -36,7 +33,10 @@ const char* BootPhaseName(BootPhase phase);
 
 // Wall time and frames of each boot phase, from the engine's creation to the
 // first plugin's __main. A phase may be entered more than once (bundles load
-// before and after the Lua binding); its figures add up.
+// before and after the Lua binding); its figures add up. Engine start covers
+// the engine, the start-up hooks, the boot scene and the boot routine's device
+// ids and version check; bundle loading the built-in UI with the boot page and
+// the plugin bundles.
 class BootTimeline {
  public:
   using Clock = std::chrono::steady_clock;
@@ -49,6 +49,8 @@ class BootTimeline {
   void Finish(int frame, Clock::time_point at);
 
   bool started() const { return running_ >= 0 || finished_; }
+  // The phase running now, if any.
+  bool Running(BootPhase phase) const { return running_ == static_cast<int>(phase); }
   bool finished() const { return finished_; }
   double Milliseconds(BootPhase phase) const { return ms_[static_cast<int>(phase)]; }
   int Frames(BootPhase phase) const { return frames_[static_cast<int>(phase)]; }
@@ -71,31 +73,31 @@ class BootTimeline {
 class ClientBoot {
  public:
   // `config` names the game's folders; the system's registration runs here.
-  ClientBoot(engine::EngineConfig config, std::string plugin);
+  explicit ClientBoot(engine::EngineConfig config);
   ~ClientBoot();
   ClientBoot(const ClientBoot&) = delete;
   ClientBoot& operator=(const ClientBoot&) = delete;
 
   engine::Engine& engine() { return *engine_; }
   const BootTimeline& timeline() const { return timeline_; }
+  // The plugin the boot scene's GameBoot launches (known after Start).
   const std::string& plugin() const { return plugin_; }
 
   // Hands a development game server ("host:port", empty: none) to the scripts.
   // Call before Start.
   void SetDevServer(const std::string& address);
 
-  // Starts the engine on the boot scene, whose GameBoot component loads the
-  // built-in UI, shows the boot page and runs the boot routine to the Lua host's
-  // boot. False with `error` set when the boot scene is missing or broken or has
-  // no GameBoot. The plugin becomes the one the scene's GameBoot launches.
+  // Starts the engine on the boot scene. False with `error` set when the boot
+  // scene is broken or has no GameBoot.
   bool Start(std::string& error);
-  // The boot routine (with the Lua boot sequence) is still running.
-  bool booting() const;
+  // The boot routine has handed over to the Lua host and that boot has ended.
+  bool bootEnded() const;
   // The first plugin is loaded (its __main has run).
   bool launched() const;
 
  private:
   void OnBootStep(int step);
+  void BuildBootScene();
 
   std::string plugin_;
   std::string dev_server_;

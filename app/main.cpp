@@ -1,6 +1,8 @@
 // client: the headless game client. Starts the engine over a game's data
-// folder, registers the system, boots the Lua host with the first plugin and
-// runs frames until the game quits.
+// folder with the system registered and the boot scene first: the start-up
+// hook configures logging and the page loader, the boot component shows the
+// boot page, checks the app version and the cached manifests and boots the Lua
+// host with the first plugin. Then it runs frames until the game quits.
 //
 //   client [--data DIR] [--fps N | --dt SECONDS] [--max-frames N] [--log-level LEVEL]
 //          [--server HOST:PORT]
@@ -190,7 +192,7 @@ int main(int argc, char** argv) {
   engine::EngineConfig config;
   if (!Folders(o, config)) return 2;
 
-  TarnClient::ClientBoot boot(config, TarnClient::kDefaultPlugin);
+  TarnClient::ClientBoot boot(config);
   engine::Engine& eng = boot.engine();
   if (!o.quiet) {
     const int least = Rank(o.level);
@@ -230,7 +232,7 @@ int main(int argc, char** argv) {
       std::printf("client: the game quit after %d frames\n", eng.FrameCount());
       return 0;
     }
-    if (!boot.booting() && !boot.launched()) {
+    if (boot.bootEnded() && !boot.launched()) {
       std::fprintf(stderr, "client: the game's files in '%s' are broken: the plugin '%s' did not start (see the errors above)\n",
                    o.data.c_str(), boot.plugin().c_str());
       return 2;

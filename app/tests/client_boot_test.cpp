@@ -1,5 +1,5 @@
 // The client's boot: its phase timeline, and the faults of a game whose boot
-// scene or built-in UI is missing or broken.
+// scene is broken or has no boot component.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,7 +69,7 @@ class ClientBootTest : public ::testing::Test {
   }
   // Start's fault text ("" when it started).
   std::string StartError() {
-    TarnClient::ClientBoot boot(config, TarnClient::kDefaultPlugin);
+    TarnClient::ClientBoot boot(config);
     boot.engine().Console().SetCaptureEntries(false);
     std::string error;
     return boot.Start(error) ? std::string() : error;
@@ -78,20 +78,20 @@ class ClientBootTest : public ::testing::Test {
   engine::EngineConfig config;
 };
 
-TEST_F(ClientBootTest, MissingOrBrokenGameFilesAreNamed) {
+TEST_F(ClientBootTest, BrokenBootScenesAreNamed) {
   struct Case {
-    const char* scene;  // null: no boot scene
-    const char* groups;
+    const char* scene;
     const char* message;
   } cases[] = {
-      {nullptr, R"({"_assetGroupNamesList":["UI"]})", "the boot scene 'Scenes/Boot' is missing"},
-      {"[1, 2", R"({"_assetGroupNamesList":["UI"]})", "the boot scene 'Scenes/Boot' is not a JSON object tree"},
+      {"[1, 2", "BootScene is not an array of object trees"},
+      {R"({"name":"BootCanvas"})", "BootScene is not an array of object trees"},
+      {R"([{"name":"BootCanvas"}])", "the boot scene has no GameBoot with a plugin"},
+      {R"([{"name":"Boot","components":[{"$type":"GameBoot","bootPlugin":""}]}])",
+       "the boot scene has no GameBoot with a plugin"},
   };
   for (const auto& c : cases) {
-    fs::remove_all(root / "resources" / "Scenes");
-    if (c.scene) Write("resources/Scenes/Boot.json", c.scene);
-    Write("resources/_InternalAssetBundleInfos.json", c.groups);
-    EXPECT_EQ(StartError(), c.message) << (c.scene ? c.scene : "(none)");
+    Write("resources/BootScene.json", c.scene);
+    EXPECT_EQ(StartError(), c.message) << c.scene;
   }
 }
 

@@ -1,7 +1,9 @@
 // Cold boot of the sample game, as the client runs it: from the engine's
 // creation to the first plugin's __main, in wall time and frames, split into
-// engine start, bundle loading (the built-in UI before the Lua host, the plugin
-// bundles after the binding), Lua binding and plugin launch.
+// engine start (the engine, start-up hooks, boot scene and the boot routine's
+// device-id and version checks), bundle loading (the built-in UI with the boot
+// page before the Lua host, the plugin bundles after the binding), Lua binding
+// and plugin launch.
 //
 // Each iteration makes a new engine, boot scene, bundle state and Lua VM over
 // the packed sample; the files themselves are in the OS cache after the first
@@ -48,7 +50,7 @@ void BM_ColdBootToPluginMain(benchmark::State& state) {
   std::array<double, TarnClient::kBootPhaseCount> frames{};
   for (auto _ : state) {
     std::optional<TarnClient::ClientBoot> boot;
-    boot.emplace(config, TarnClient::kDefaultPlugin);
+    boot.emplace(config);
     boot->engine().Console().SetCaptureEntries(false);
     std::string error;
     if (!boot->Start(error)) {

@@ -212,8 +212,8 @@ TEST_F(GroupTest, PackerReadsPrefabAndAssetFilesAsJson) {
   struct Case {
     const char* path;
     const char* kind;
-  } cases[] = {{"page.prefab", "template"}, {"page.json", "template"}, {"register.asset", "data"},
-               {"broken.prefab", "text"},   {"notes.txt", "text"}};
+  } cases[] = {{"p/page.prefab", "template"}, {"p/page.json", "template"}, {"p/register.asset", "data"},
+               {"p/broken.prefab", "text"},   {"p/notes.txt", "text"}};
   for (const auto& c : cases) {
     engine::Object* o = bundle->LoadAsset(c.path).Get();
     ASSERT_NE(o, nullptr) << c.path;
