@@ -88,6 +88,12 @@ thread_local bool t_forwarding = false;
 
 std::string BoolText(bool v) { return v ? "True" : "False"; }
 
+std::string Joined(std::string_view a, std::string_view b) {
+  std::string s(a);
+  s += b;
+  return s;
+}
+
 std::string SecondsSinceStartup() { return engine::Format("{0}", engine::Time::realtimeSinceStartup()); }
 
 // A member of a JSON object, or null.
@@ -116,7 +122,9 @@ bool ReadAddresses(const OrderedJson* urls, std::vector<std::string>& out, std::
   for (const auto& u : *urls) {
     std::string text;
     if (!AddressText(u, text)) {
-      problem = std::string("an address of ") + where + " is not a text";
+      problem = "an address of ";
+      problem += where;
+      problem += " is not a text";
       return false;
     }
     out.push_back(std::move(text));
@@ -130,14 +138,14 @@ void ReplaceFile(const std::string& file, const std::string& text) {
   temp += ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw engine::IOError("cannot write " + temp);
+    if (!out) throw engine::IOError(Joined("cannot write ", temp));
     out << text;
     out.flush();
     if (!out) {
       out.close();
       std::error_code ec;
       fs::remove(temp, ec);
-      throw engine::IOError("cannot write " + temp);
+      throw engine::IOError(Joined("cannot write ", temp));
     }
   }
   std::error_code ec;
@@ -145,13 +153,16 @@ void ReplaceFile(const std::string& file, const std::string& text) {
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    throw engine::IOError("cannot replace " + file + ": " + ec.message());
+    std::string text = Joined("cannot replace ", file);
+    text += ": ";
+    text += ec.message();
+    throw engine::IOError(text);
   }
 }
 
 std::string ReadWholeFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw engine::IOError("cannot read " + file);
+  if (!in) throw engine::IOError(Joined("cannot read ", file));
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -299,13 +310,17 @@ void GameBoot::LoadBuiltinAssets() {
   }
   if (!page) {
     // The boot goes on without a page: the plugin owns the screen soon anyway.
-    engine::Debug::LogWarning(std::string("GameBoot: no boot page ") + kBootPage + "; booting without it");
+    std::string text = Joined("GameBoot: no boot page ", kBootPage);
+    text += "; booting without it";
+    engine::Debug::LogWarning(text);
     return;
   }
   if (engine::SceneObject* canvas = engine::SceneObject::Find(kBootCanvas)) {
     page->GetTransform()->SetParent(canvas->GetTransform(), false);
   } else {
-    engine::Debug::LogWarning(std::string("GameBoot: no scene object ") + kBootCanvas + " to hold the boot page");
+    std::string text = Joined("GameBoot: no scene object ", kBootCanvas);
+    text += " to hold the boot page";
+    engine::Debug::LogWarning(text);
   }
   page->Show();
   if (auto* controls = page->GetComponent<UICollections>()) {
