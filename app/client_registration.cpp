@@ -1,15 +1,19 @@
 #include "app/client_registration.h"
 
+#include "boot/launch/game_boot.h"
+#include "boot/launch/launch_types.h"
 #include "boot/xassets/bundle_group.h"
 #include "core/core_startup.h"
 #include "core/core_types.h"
 #include "l10n/l10n_types.h"
 #include "logging/errors/log_collector.h"
+#include "logging/log4tarn/app_track.h"
 #include "net/net_startup.h"
 #include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/ui/ui_types.h"
 #include "script/script_types.h"
 #include "tween/tween_startup.h"
+#include "ui/scenes/ui_page_types.h"
 #include "ui/scenes/ui_scenes_types.h"
 #include "ui/widgets/widgets_types.h"
 
@@ -22,6 +26,7 @@ void RegisterClientSystem() {
     CoreUtilities::RegisterCoreStartupHooks();
     CoreUtilities::RegisterCoreTypes();
     LogCollector::RegisterType();
+    VK::Log4Tarn::AppTrack::RegisterStartupHook();
     Tarn::XAssets::XAssets::RegisterStartup();
     VK::TweenAsync::RegisterTweenStartupHooks();
     VK::TweenAsync::RegisterTweenTypes();
@@ -30,6 +35,10 @@ void RegisterClientSystem() {
     LanternbrookUI::RegisterWidgetTypes();
     ULocalization::RegisterLocalizationTypes();
     RegisterUIScenesTypes();
+    RegisterUIPageTypes();
+    LB::Launch::RegisterLaunchTypes();
+    GameBoot::RegisterType();
+    GameBoot::RegisterStartupHook();
     Corvid::RegisterScriptTypes();
     return true;
   }();

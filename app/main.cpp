@@ -1,12 +1,17 @@
 // client: the headless game client. Starts the engine over a game's data
-// folder, registers the system, boots the Lua host with the first plugin and
-// runs frames until the game quits.
+// folder with the system registered and the boot scene first: the start-up
+// hook configures logging and the page loader, the boot component shows the
+// boot page, checks the app version and the cached manifests and boots the Lua
+// host with the first plugin. Then it runs frames until the game quits.
 //
 //   client [--data DIR] [--fps N | --dt SECONDS] [--max-frames N] [--log-level LEVEL]
+//          [--server HOST:PORT]
 //
 // DIR holds "resources/" (text assets found by path) and "streaming/" (the
 // packed bundles); "persistent/" and "cache/" are made there when missing.
 // --fps paces frames in real time; --dt runs fixed steps as fast as it can.
+// --server hands a development game server to the game's scripts. At the info
+// level the client prints how long each boot phase took once the first plugin runs.
 // Exit codes: 0 the game quit, 1 bad arguments, 2 the game's files are missing
 // or broken, 3 the frame limit passed.
 #include <chrono>
@@ -19,8 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "app/client_registration.h"
-#include "boot/xassets/bundle_group.h"
+#include "app/client_boot.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
 #include "script/lua_manager.h"
@@ -33,8 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLaunchPlugin = "resupdater";
-
 struct Options {
   std::string data = TARN_SAMPLE_DATA;
   float dt = 1.0f / 60.0f;
@@ -42,16 +44,20 @@ struct Options {
   long maxFrames = 3600;
   engine::LogType level = engine::LogType::Log;  // the least severe kind printed
   bool quiet = false;                            // --log-level none
+  std::string server;                            // host:port of a development game server
 };
 
 void Usage(std::FILE* out) {
   std::fprintf(out,
                "usage: client [--data DIR] [--fps N | --dt SECONDS] [--max-frames N] [--log-level LEVEL]\n"
+               "              [--server HOST:PORT]\n"
                "  --data DIR         game data folder with resources/ and streaming/ (default: %s)\n"
                "  --fps N            frames per second, paced in real time (default: 60)\n"
                "  --dt SECONDS       fixed time step, frames run without waiting\n"
                "  --max-frames N     fail when the game has not quit after N frames (default: 3600; 0: no limit)\n"
-               "  --log-level LEVEL  debug, info, warning, error or none (default: info)\n",
+               "  --log-level LEVEL  debug, info, warning, error or none (default: info)\n"
+               "  --server HOST:PORT a development game server the game logs on to (default: none;\n"
+               "                     pace frames with --fps, as fixed steps outrun the network)\n",
                TARN_SAMPLE_DATA);
 }
 
@@ -122,6 +128,15 @@ std::optional<Options> Parse(int argc, char** argv, bool& help) {
         std::fprintf(stderr, "client: --log-level wants debug, info, warning, error or none, not '%s'\n", v);
         return std::nullopt;
       }
+    } else if (a == "--server") {
+      const std::string s = v;
+      const size_t colon = s.rfind(':');
+      auto port = colon == std::string::npos ? std::nullopt : Number(s.c_str() + colon + 1);
+      if (colon == 0 || !port || *port < 1 || *port > 65535 || *port != std::floor(*port)) {
+        std::fprintf(stderr, "client: --server wants HOST:PORT with a port from 1 to 65535, not '%s'\n", v);
+        return std::nullopt;
+      }
+      o.server = s;
     } else {
       std::fprintf(stderr, "client: unknown option %s\n", a.c_str());
       return std::nullopt;
@@ -177,8 +192,8 @@ int main(int argc, char** argv) {
   engine::EngineConfig config;
   if (!Folders(o, config)) return 2;
 
-  TarnClient::RegisterClientSystem();
-  engine::Engine eng(config);
+  TarnClient::ClientBoot boot(config);
+  engine::Engine& eng = boot.engine();
   if (!o.quiet) {
     const int least = Rank(o.level);
     eng.Console().AddThreadedListener([least](const std::string& text, const std::string&, engine::LogType type) {
@@ -189,12 +204,12 @@ int main(int argc, char** argv) {
     });
   }
   eng.Console().SetCaptureEntries(false);
-  Tarn::XAssets::XAssets::InstallAssetReferenceLoaders();
-  eng.Start();
-
-  auto boot = std::make_shared<LuaManager::LuaManagerBootOptions>();
-  boot->launchPlugin = kLaunchPlugin;
-  engine::RoutineHandle booting = LuaManager::Boot(boot);
+  boot.SetDevServer(o.server);
+  std::string error;
+  if (!boot.Start(error)) {
+    std::fprintf(stderr, "client: the game's files in '%s' are broken: %s\n", o.data.c_str(), error.c_str());
+    return 2;
+  }
 
   using Clock = std::chrono::steady_clock;
   auto next = Clock::now();
@@ -206,18 +221,21 @@ int main(int argc, char** argv) {
       next += step;
     }
     eng.Tick(o.dt);
+    if (!launched && boot.timeline().finished()) {
+      launched = true;
+      if (!o.quiet && Rank(o.level) == 0) {
+        std::printf("client: %s\n", boot.timeline().Summary().c_str());
+        std::fflush(stdout);
+      }
+    }
     if (eng.HasQuit()) {
       std::printf("client: the game quit after %d frames\n", eng.FrameCount());
       return 0;
     }
-    if (!launched && !booting.IsRunning()) {
-      LuaManager* m = LuaManager::Instance();
-      if (!m || !m->IsPluginLoaded(kLaunchPlugin)) {
-        std::fprintf(stderr, "client: the game's files in '%s' are broken: the plugin '%s' did not start (see the errors above)\n",
-                     o.data.c_str(), kLaunchPlugin);
-        return 2;
-      }
-      launched = true;
+    if (boot.bootEnded() && !boot.launched()) {
+      std::fprintf(stderr, "client: the game's files in '%s' are broken: the plugin '%s' did not start (see the errors above)\n",
+                   o.data.c_str(), boot.plugin().c_str());
+      return 2;
     }
   }
   std::fprintf(stderr, "client: the game did not quit within %ld frames\n", o.maxFrames);

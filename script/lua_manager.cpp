@@ -134,8 +134,16 @@ engine::RoutineHandle LuaManager::AutoBoot() {
   return m->StartRoutine(BootRoutine(m));
 }
 
+namespace {
+void ReportBootStep(LuaManager::BootStep step) {
+  if (LuaManager::onBootStep) LuaManager::onBootStep(step);
+}
+}  // namespace
+
 engine::Routine LuaManager::BootRoutine(engine::Ref<LuaManager> self) {
+  ReportBootStep(BootStep::LuaBinding);
   co_await Setup(nullptr);
+  ReportBootStep(BootStep::BundleLoading);
   ConfigAssetBundles();
   if (Options()->loadStrategy == AssetBundlesLoadStrategy::CacheOnly) {
     Promise::Ptr check = CheckIfDownloadRequiredAsync();
@@ -145,6 +153,7 @@ engine::Routine LuaManager::BootRoutine(engine::Ref<LuaManager> self) {
   }
   co_await LoadBundles();
   if (!self) co_return;
+  ReportBootStep(BootStep::PluginLaunch);
   LoadPluginEnv();
   co_await LaunchPlugin(Options()->launchPlugin.value_or(std::string()), nullptr);
 }
@@ -387,6 +396,7 @@ engine::Routine LuaManager::LaunchRoutine(engine::Ref<LuaManager> self, std::str
     if (!lua_isfunction(L, -1)) {
       error = "plugin " + name + " has no function __main";
     } else {
+      ReportBootStep(BootStep::PluginMain);
       ProtectedCall(self->_svr->Vm(), 0);  // script errors are reported by the binding
     }
   }

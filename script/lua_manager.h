@@ -43,6 +43,12 @@ class LuaManager : public engine::Behaviour {
 
   static constexpr const char* manifestName = "LuaPlugins";
 
+  // The steps of the boot sequence, reported to `onBootStep` as each begins;
+  // PluginMain comes right before a launched plugin's __main runs (on every launch).
+  enum class BootStep : int32_t { LuaBinding = 0, BundleLoading = 1, PluginLaunch = 2, PluginMain = 3 };
+  // Observer of the boot steps (boot timing); null by default, which costs one test per step.
+  static inline std::function<void(BootStep)> onBootStep;
+
   // ---- life cycle ----
   static LuaManager* Instance();
   static engine::RoutineHandle Boot(std::shared_ptr<LuaManagerBootOptions> options);

@@ -74,7 +74,16 @@ void BM_LookupThroughModules(benchmark::State& state) {
   for (int m = 0; m < 3; ++m) {
     for (const char* lan : {"en", "fr", "de"}) {
       std::string rows = "language," + std::string(lan) + "\n";
-      for (int i = 0; i < 1000; ++i) rows += "m" + std::to_string(m) + "_" + lan + "_" + std::to_string(i) + ",v\n";
+      for (int i = 0; i < 1000; ++i) {
+        // Appended piece by piece: the + chain gives GCC 12 a false -Wrestrict in release.
+        rows += 'm';
+        rows += std::to_string(m);
+        rows += '_';
+        rows += lan;
+        rows += '_';
+        rows += std::to_string(i);
+        rows += ",v\n";
+      }
       if (m == 2 && std::string(lan) == "de") rows += "shop_title_banner,The Lantern Market\n";
       files.emplace_back(std::string(lan) + "/mod" + std::to_string(m) + ".csv", rows);
     }

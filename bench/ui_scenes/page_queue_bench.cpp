@@ -50,7 +50,7 @@ struct SceneBench {
     auto* o = engine::SceneObject::CreateUI("Main", canvas);
     for (const char* p : {"a", "b"}) engine::SceneObject::CreateUI(p, o)->AddComponent<UIPage>();
     scene = o->AddComponent<UIScene>();
-    scene->defaultUIPage = "a";
+    scene->defaultUIPage = std::string(1, 'a');  // moved in: assigning the literal gives GCC 12 a false -Wrestrict
     Drain(scene->WaitInitializeEnd());
   }
   // Ticks until the promise settles; the frames it took.

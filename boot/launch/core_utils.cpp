@@ -25,7 +25,9 @@ std::string ClientContent(std::shared_ptr<CustomTextFormatter::TagInfo> tag) {
   if (!tag) return {};
   std::vector<engine::Value> ps;
   for (int i = 0;; ++i) {
-    const std::string* v = tag->GetValue("P" + std::to_string(i));
+    std::string key = "P";  // appended: "P" + text gives GCC 12 a false -Wrestrict
+    key += std::to_string(i);
+    const std::string* v = tag->GetValue(key);
     if (!v) break;
     ps.emplace_back(*v);
   }

@@ -1,5 +1,6 @@
 #include "boot/xassets/asset_paths.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
@@ -95,11 +96,13 @@ std::vector<uint8_t> AssetGUIDCacheDeserializer::Serialize(const AssetGUIDCache&
                                                            const IAssetGUIDCacheSerializer& serializer) {
   std::string name = serializer.Name();
   if (name.size() > 255) throw std::invalid_argument("serialiser name longer than 255 bytes");
-  std::vector<uint8_t> out;
-  out.push_back(static_cast<uint8_t>(name.size()));
-  out.insert(out.end(), name.begin(), name.end());
-  auto payload = serializer.Serialize(cache);
-  out.insert(out.end(), payload.begin(), payload.end());
+  const std::vector<uint8_t> payload = serializer.Serialize(cache);
+  // Sized up front and filled in place: growing the vector insert by insert gives
+  // GCC 12 false -Warray-bounds alarms.
+  std::vector<uint8_t> out(1 + name.size() + payload.size());
+  out[0] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), out.begin() + 1);
+  std::copy(payload.begin(), payload.end(), out.begin() + 1 + static_cast<std::ptrdiff_t>(name.size()));
   return out;
 }
 

@@ -16,20 +16,18 @@ struct State {
 };
 
 State& S() {
-  static auto* state = new State();
+  static auto* state = [] {
+    auto* s = new State();
+    // Each Engine has its own quitting event: subscribe again for the next one.
+    engine::RegisterReset([] { AppTrack::ResetForTests(); });
+    return s;
+  }();
   return *state;
 }
-
-// Each Engine has its own quitting event: subscribe again for the next one.
-const int g_reset = engine::RegisterReset([] { AppTrack::ResetForTests(); });
-// The launch hook is in place for every program that links the loggers.
-const bool g_hook = (AppTrack::RegisterStartupHook(), true);
 
 }  // namespace
 
 void AppTrack::OnSessionLaunch() {
-  (void)g_reset;
-  (void)g_hook;
   {
     std::lock_guard<std::mutex> lock(S().mutex);
     if (!S().quit_subscribed) {
@@ -72,10 +70,11 @@ int AppTrack::HandleAppEventCount() {
 }
 
 void AppTrack::RegisterStartupHook() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  engine::RegisterStartupHook(engine::StartupPhase::BeforeSceneLoad, [] { AppTrack::OnSessionLaunch(); });
+  static std::once_flag once;
+  std::call_once(once, [] {
+    S();
+    engine::RegisterStartupHook(engine::StartupPhase::BeforeSceneLoad, [] { AppTrack::OnSessionLaunch(); });
+  });
 }
 
 void AppTrack::ResetForTests() {

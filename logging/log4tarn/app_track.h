@@ -27,7 +27,8 @@ class AppTrack {
   static bool RemoveHandleAppEvent(const Handler& handler);
   static int HandleAppEventCount();
 
-  // Registers OnSessionLaunch with the engine's start-up hooks (done once by the engine glue).
+  // Registers OnSessionLaunch with the engine's start-up hooks; once per process,
+  // called from the program's start-up registration (later calls do nothing).
   static void RegisterStartupHook();
   static void ResetForTests();
 };

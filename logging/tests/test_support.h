@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "logging/log4tarn/app_track.h"
 #include "logging/log4tarn/appenders/base_appender.h"
 #include "logging/log4tarn/log_factory.h"
 #include "platform/engine/testing/engine_fixture.h"
@@ -34,6 +35,8 @@ class RecordingAppender : public VK::Log4Tarn::LayoutAppender {
 // An engine with scratch folders; the logging state is reset with it.
 class LoggingFixture : public engine::testing::EngineFixture {
  protected:
+  // The launch hook, as the client's start-up registration puts it in place.
+  void Configure(engine::EngineConfig&) override { VK::Log4Tarn::AppTrack::RegisterStartupHook(); }
   void WriteResource(const std::string& name, const std::string& text) { WriteFile(ResourcePath(name), text); }
 };
 

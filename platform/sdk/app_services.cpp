@@ -14,6 +14,8 @@ struct ServicesState {
   std::vector<AppServices::Event> events;
   std::vector<std::pair<std::string, std::string>> keys;
   std::string key_failure;
+  std::vector<AppServices::ReportedException> exceptions;
+  std::string user_id;
   engine::CallbackList<std::shared_ptr<TokenReceivedEventArgs>> token;
   engine::CallbackList<std::shared_ptr<MessageReceivedEventArgs>> message;
 };
@@ -61,6 +63,16 @@ void AppServices::SetCustomKey(const std::string& key, const std::string& value)
   s.keys.emplace_back(key, value);
 }
 
+void AppServices::LogException(const std::string& message, const std::string& stackTrace) {
+  std::lock_guard lock(State().mutex);
+  State().exceptions.push_back({message, stackTrace});
+}
+
+void AppServices::SetUserId(const std::string& id) {
+  std::lock_guard lock(State().mutex);
+  State().user_id = id;
+}
+
 void AppServices::AddTokenReceived(TokenReceivedHandler h) {
   std::lock_guard lock(State().mutex);
   State().token.Add(std::move(h));
@@ -93,6 +105,14 @@ std::vector<AppServices::Event> AppServices::Events() {
 std::vector<std::pair<std::string, std::string>> AppServices::CustomKeys() {
   std::lock_guard lock(State().mutex);
   return State().keys;
+}
+std::vector<AppServices::ReportedException> AppServices::Exceptions() {
+  std::lock_guard lock(State().mutex);
+  return State().exceptions;
+}
+std::string AppServices::UserId() {
+  std::lock_guard lock(State().mutex);
+  return State().user_id;
 }
 void AppServices::SetCustomKeyFailure(std::string error) {
   std::lock_guard lock(State().mutex);
@@ -130,6 +150,8 @@ void AppServices::Reset() {
   s.events.clear();
   s.keys.clear();
   s.key_failure.clear();
+  s.exceptions.clear();
+  s.user_id.clear();
   s.token.Clear();
   s.message.Clear();
 }

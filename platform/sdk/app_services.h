@@ -59,11 +59,19 @@ class AppServices {
     std::string name;
     AnalyticsParameters parameters;
   };
+  // One exception reported to the crash reporter.
+  struct ReportedException {
+    std::string message;
+    std::string stackTrace;
+  };
 
   // The dependency check (counted).
   static DependencyStatus CheckDependencies();
   static void LogEvent(const std::string& name, AnalyticsParameters parameters);
   static void SetCustomKey(const std::string& key, const std::string& value);
+  // The crash reporter's non-fatal exception log and its user id.
+  static void LogException(const std::string& message, const std::string& stackTrace);
+  static void SetUserId(const std::string& id);
   static void AddTokenReceived(TokenReceivedHandler h);
   static void RemoveTokenReceived(const TokenReceivedHandler& h);
   static void AddMessageReceived(MessageReceivedHandler h);
@@ -74,6 +82,8 @@ class AppServices {
   static int DependencyChecks();
   static std::vector<Event> Events();
   static std::vector<std::pair<std::string, std::string>> CustomKeys();
+  static std::vector<ReportedException> Exceptions();
+  static std::string UserId();
   // Makes SetCustomKey throw this text (empty: stop throwing).
   static void SetCustomKeyFailure(std::string error);
   static int TokenHandlerCount();

@@ -76,8 +76,15 @@ BuildDesc ReadDesc(const fs::path& folder, const fs::path& root) {
   return d;
 }
 
+// Files whose content is read as JSON: ".json", and the editor's own extensions for
+// object templates (".prefab") and data assets (".asset").
+bool IsJsonFile(const fs::path& file) {
+  const std::string ext = Lower(file.extension().string());
+  return ext == ".json" || ext == ".prefab" || ext == ".asset";
+}
+
 std::string TypeOf(const fs::path& file, const std::string& bytes) {
-  if (Lower(file.extension().string()) != ".json") return "TextAsset";
+  if (!IsJsonFile(file)) return "TextAsset";
   json j = json::parse(bytes, nullptr, false);
   if (j.is_object() && j.contains("$type")) return "DataAsset";
   if (j.is_object() && (j.contains("components") || j.contains("children") || j.contains("name"))) {
@@ -135,7 +142,10 @@ PackResult Pack(const PackOptions& options) {
       }
       main = &it->second;
     }
-    for (size_t i = 0; i < d.variants.size(); ++i) variant += (i ? "." : "") + Lower(d.variants[i]);
+    for (size_t i = 0; i < d.variants.size(); ++i) {
+      if (i) variant += '.';
+      variant += Lower(d.variants[i]);
+    }
     std::string prefix = d.mainBuild.empty() ? d.prefix : main->prefix;
     auto deps = d.dependencies.empty() ? main->dependencies : d.dependencies;
     if (main->subFolders) {
@@ -209,9 +219,22 @@ PackResult Pack(const PackOptions& options) {
     groups[job.group].push_back({job.fullName, hash, job.dependencies});
     result.bundles.push_back({job.fullName, job.group, file.string(), hash, count, bytes.size()});
     if (options.progress) {
-      options.progress("[" + std::to_string(index) + "/" + std::to_string(jobs.size()) + "] " + job.fullName + " (" +
-                       job.group + "): " + std::to_string(count) + " assets, " + std::to_string(bytes.size()) +
-                       " bytes, hash " + hash.ToString());
+      // Appended piece by piece: long chains of + give GCC 12 false -Wrestrict alarms.
+      std::string line = "[";
+      line += std::to_string(index);
+      line += '/';
+      line += std::to_string(jobs.size());
+      line += "] ";
+      line += job.fullName;
+      line += " (";
+      line += job.group;
+      line += "): ";
+      line += std::to_string(count);
+      line += " assets, ";
+      line += std::to_string(bytes.size());
+      line += " bytes, hash ";
+      line += hash.ToString();
+      options.progress(line);
     }
   }
   for (const auto& [group, list] : groups) {

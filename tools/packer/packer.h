@@ -10,9 +10,9 @@
 //    "guidCacheTypes": ["ObjectTemplate"], asset types listed in the GUID table (empty: all)
 //    "pathPrefix": "assets/ui"}       optional; defaults to the main build's folder below the root
 // Its assets are the files below it (sub-folders with their own "bundle.json" excluded);
-// an asset's path is pathPrefix + "/" + its path in the folder, lower case. Types: JSON with
-// "$type" a data asset, JSON with "components"/"children"/"name" an object template, anything
-// else a text asset. A sidecar "<file>.guid" holds the asset's GUID; assets with one go into the
+// an asset's path is pathPrefix + "/" + its path in the folder, lower case. Types (for files
+// named .json, .prefab or .asset): JSON with "$type" a data asset, JSON with
+// "components"/"children"/"name" an object template; anything else a text asset. A sidecar "<file>.guid" holds the asset's GUID; assets with one go into the
 // bundle's "_guidToPaths_" table. Each group gets a manifest bundle named like the group.
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 #include "ui/widgets/widgets_types.h"
 
+#include "platform/engine/reflection/stack_call.h"
 #include "platform/engine/reflection/type_builder.h"
+#include "ui/widgets/controls/ui_collections.h"
+#include "ui/widgets/controls/ui_drag_touch.h"
 #include "ui/widgets/text/custom_text_formatter.h"
 #include "ui/widgets/text/tag_data_support.h"
 #include "ui/widgets/text/tag_generator.h"
@@ -8,9 +11,64 @@
 namespace LanternbrookUI {
 
 namespace {
+using ScriptFn = std::shared_ptr<engine::ScriptFunction>;
+
 engine::Value OptionalText(const std::optional<std::string>& s) { return s ? engine::Value(*s) : engine::Value(); }
 engine::Value OptionalText(const std::string* s) { return s ? engine::Value(*s) : engine::Value(); }
+// A drag handler calling a script function with the event data (null: no handler).
+UIDragTouch::Handler DragHandlerOf(const ScriptFn& f) {
+  if (!f) return nullptr;
+  return [f](engine::PointerEventData& data) { engine::reflection::CallScript<void>(*f, &data); };
+}
 }  // namespace
+
+const engine::TypeInfo& UIDragTouch::RegisterType() {
+  static const engine::TypeInfo& t = [] () -> const engine::TypeInfo& {
+    engine::UIBehaviour::RegisterType();
+    engine::PointerEventData::RegisterType();
+    return engine::TypeBuilder<UIDragTouch>("LanternbrookUI.UIDragTouch")
+        .Base<engine::UIBehaviour>()
+        .Field("isTouchAble", &UIDragTouch::isTouchAble)
+        .Serialized("isTouchAble", &UIDragTouch::isTouchAble)
+        .Method("SetBeginDragEvent", [](UIDragTouch& d, ScriptFn f) { d.SetBeginDragEvent(DragHandlerOf(f)); },
+                {"onBeginDrag"})
+        .Method("SetDragEvent", [](UIDragTouch& d, ScriptFn f) { d.SetDragEvent(DragHandlerOf(f)); }, {"onDrag"})
+        .Method("SetEndDragEvent", [](UIDragTouch& d, ScriptFn f) { d.SetEndDragEvent(DragHandlerOf(f)); },
+                {"onEndDrag"})
+        .Done();
+  }();
+  return t;
+}
+
+}  // namespace LanternbrookUI
+
+const engine::TypeInfo& UICollections::ReferenceEntry::RegisterType() {
+  static const engine::TypeInfo& t = [] () -> const engine::TypeInfo& {
+    return engine::TypeBuilder<ReferenceEntry>("UICollections.ReferenceEntry")
+        .Serialized("key", &ReferenceEntry::key)
+        .Serialized("value", &ReferenceEntry::value)
+        .Done();
+  }();
+  return t;
+}
+
+const engine::TypeInfo& UICollections::RegisterType() {
+  static const engine::TypeInfo& t = [] () -> const engine::TypeInfo& {
+    ReferenceEntry::RegisterType();
+    return engine::TypeBuilder<UICollections>("UICollections")
+        .Base<engine::Behaviour>()
+        .SerializedProperty(
+            "_referenceMap", [](const UICollections& c) { return c.StoredEntries(); },
+            [](UICollections& c, const std::vector<ReferenceEntry>& entries) { c.SetStoredEntries(entries); })
+        .Method("GetComponent",
+                [](const UICollections& c, std::string key, const engine::TypeInfo* type) { return c.GetComponent(key, type); },
+                {"key", "type"})
+        .Done();
+  }();
+  return t;
+}
+
+namespace LanternbrookUI {
 
 const engine::TypeInfo& TagGenerator::TagInfo::RegisterType() {
   using T = TagGenerator::TagInfo;
@@ -97,6 +155,8 @@ void RegisterWidgetTypes() {
   TagGenerator::TagInfo::RegisterType();
   CustomTextFormatter::RegisterType();
   TagDataSupport::RegisterType();
+  UIDragTouch::RegisterType();
+  ::UICollections::RegisterType();
 }
 
 }  // namespace LanternbrookUI

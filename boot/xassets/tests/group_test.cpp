@@ -1,6 +1,10 @@
 #include <filesystem>
 
 #include "boot/xassets/tests/xassets_fixture.h"
+#include "platform/engine/app/resources.h"
+#include "platform/engine/bundles/asset_bundle.h"
+#include "platform/engine/reflection/data_asset.h"
+#include "platform/engine/reflection/object_template.h"
 #include "platform/engine/testing/http_test_server.h"
 #include "tools/packer/packer.h"
 
@@ -190,6 +194,34 @@ TEST_F(GroupTest, PackerRefusesBadInputClearly) {
     } catch (const tarn::packer::PackError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+TEST_F(GroupTest, PackerReadsPrefabAndAssetFilesAsJson) {
+  const std::string table = R"({"$type":"Tarn.XAssets.AssetGUIDCacheObject","_guids":[],"_paths":[]})";
+  const std::string tree = R"({"name":"Page","components":[]})";
+  Pack({{"p/bundle.json", Desc("p.tarn3d", "UI")},
+        {"p/page.prefab", tree},
+        {"p/register.asset", table},
+        {"p/page.json", tree},
+        {"p/broken.prefab", "{not json"},
+        {"p/notes.txt", tree}},
+       TempDir() + "/typed");
+  auto bundle = engine::AssetBundle::LoadFromFile(TempDir() + "/typed/p.tarn3d");
+  ASSERT_TRUE(bundle);
+  struct Case {
+    const char* path;
+    const char* kind;
+  } cases[] = {{"p/page.prefab", "template"}, {"p/page.json", "template"}, {"p/register.asset", "data"},
+               {"p/broken.prefab", "text"},   {"p/notes.txt", "text"}};
+  for (const auto& c : cases) {
+    engine::Object* o = bundle->LoadAsset(c.path).Get();
+    ASSERT_NE(o, nullptr) << c.path;
+    const char* kind = dynamic_cast<engine::ObjectTemplate*>(o) ? "template"
+                       : dynamic_cast<engine::DataAsset*>(o)    ? "data"
+                       : dynamic_cast<engine::TextAsset*>(o)    ? "text"
+                                                                : "other";
+    EXPECT_STREQ(kind, c.kind) << c.path;
   }
 }
 

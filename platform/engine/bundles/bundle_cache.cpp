@@ -14,9 +14,20 @@ std::string BundleCache::Root() { return Application::persistentDataPath() + "/b
 std::string BundleCache::PathOf(const std::string& url, const BundleCacheKey& key) {
   std::string folder = Hash128::Compute(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(url.data()), url.size()))
                            .ToString();
-  std::string file = std::holds_alternative<Hash128>(key) ? "h" + std::get<Hash128>(key).ToString()
-                                                          : "v" + std::to_string(std::get<uint32_t>(key));
-  return Root() + "/" + folder + "/" + file + ".bundle";
+  // Appended piece by piece: chains of + give GCC 12 false -Wrestrict alarms.
+  std::string path = Root();
+  path += '/';
+  path += folder;
+  path += '/';
+  if (std::holds_alternative<Hash128>(key)) {
+    path += 'h';
+    path += std::get<Hash128>(key).ToString();
+  } else {
+    path += 'v';
+    path += std::to_string(std::get<uint32_t>(key));
+  }
+  path += ".bundle";
+  return path;
 }
 
 bool BundleCache::IsCached(const std::string& url, const BundleCacheKey& key) {
