@@ -152,13 +152,18 @@ constexpr size_t kPlainSlots = 2048;
 std::atomic<const engine::MethodInfo*> g_static_slots[kPlainSlots];
 std::atomic<const engine::MethodInfo*> g_instance_slots[kPlainSlots];
 
-template <bool kInstance, size_t I>
-int PlainEntry(lua_State* L) {
-  // Relaxed: a VM gets entry I from PlainEntryOf, under the lock that wrote the slot.
-  const engine::MethodInfo* m = (kInstance ? g_instance_slots : g_static_slots)[I].load(std::memory_order_relaxed);
+// Shared by the entries, which stay a load and a jump each.
+template <bool kInstance>
+int RunPlain(lua_State* L, const engine::MethodInfo* m) {
   const int n = PlainBody<kInstance>(L, m);
   if (n < 0) return lua_error(L);
   return n;
+}
+
+template <bool kInstance, size_t I>
+int PlainEntry(lua_State* L) {
+  // Relaxed: a VM gets entry I from PlainEntryOf, under the lock that wrote the slot.
+  return RunPlain<kInstance>(L, (kInstance ? g_instance_slots : g_static_slots)[I].load(std::memory_order_relaxed));
 }
 
 template <bool kInstance, size_t... I>
@@ -188,9 +193,7 @@ lua_CFunction PlainEntryOf(const engine::MethodInfo* m) {
 
 int CallPlain(lua_State* L) {
   const auto* m = static_cast<const engine::MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const int n = m->IsStatic() ? PlainBody<false>(L, m) : PlainBody<true>(L, m);
-  if (n < 0) return lua_error(L);
-  return n;
+  return m->IsStatic() ? RunPlain<false>(L, m) : RunPlain<true>(L, m);
 }
 
 // ---- constructors ----
