@@ -1,8 +1,13 @@
 #include "platform/luabind/lua_vm.h"
 
+#include <array>
+#include <atomic>
 #include <exception>
-#include <typeindex>
+#include <mutex>
 #include <new>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/engine/base/errors.h"
 #include "platform/engine/diagnostics/log_console.h"
@@ -89,6 +94,107 @@ int CallOverloadsBody(lua_State* L) noexcept {
   return -1;
 }
 LUABIND_ENTRY(CallOverloads, CallOverloadsBody)
+
+// ---- plain methods: one overload, numbers and booleans only ----
+// The short path of a name with a single overload whose parameters and result
+// are plain: the typed thunk reads the arguments straight from the Lua stack,
+// with the exact conversion and the errors of the overload choice above.
+
+int NoMatch(lua_State* L, const engine::MethodInfo* m) noexcept {
+  lua_pushfstring(L, "No matched override function %s to call", m->Name().c_str());
+  return -1;
+}
+
+// The VM's C interface as plain thunks read it.
+lua_State* StateOf(void* vm) { return static_cast<lua_State*>(vm); }
+constexpr engine::PlainVm kPlainVm = {
+    [](void* L, int i) { return lua_type(StateOf(L), i); },
+    [](void* L, int i) { return static_cast<double>(lua_tonumber(StateOf(L), i)); },
+    [](void* L, int i) { return lua_toboolean(StateOf(L), i); },
+    [](void* L, double v) { lua_pushnumber(StateOf(L), static_cast<lua_Number>(v)); },
+    [](void* L, int v) { lua_pushboolean(StateOf(L), v); },
+    LUA_TNUMBER,
+    LUA_TBOOLEAN,
+};
+
+// The body of a plain method's entry (after the instance when `kInstance`);
+// -1 with the error pushed, as the other bodies.
+template <bool kInstance>
+[[gnu::always_inline]] inline int PlainBody(lua_State* L, const engine::MethodInfo* m) noexcept {
+  constexpr int kFirst = kInstance ? 2 : 1;
+  if (lua_gettop(L) != m->InCount() + kFirst - 1) return NoMatch(L, m);
+  void* self = nullptr;
+  if constexpr (kInstance) {
+    LuaObject* o = ToLuaObject(L, 1);
+    if (!o) return NoMatch(L, m);
+    if (o->IsDead()) {
+      lua_pushstring(L, kDeadText);
+      return -1;
+    }
+    self = o->As(m->DeclaringType());
+    if (!self) return NoMatch(L, m);
+  }
+  int r;
+  try {
+    r = m->InvokePlain(self, L, kPlainVm, kFirst);
+  } catch (...) {
+    PushException(L);
+    return -1;
+  }
+  return r >= 0 ? r : NoMatch(L, m);
+}
+
+// A plain method is reached through an entry of its own: entry I reads its
+// method from slot I, so a call fetches no upvalue. Slots are given out once
+// per method for the process, under a lock; when they run out, a method's
+// entry is a closure over it instead.
+constexpr size_t kPlainSlots = 2048;
+std::atomic<const engine::MethodInfo*> g_static_slots[kPlainSlots];
+std::atomic<const engine::MethodInfo*> g_instance_slots[kPlainSlots];
+
+// Shared by the entries, which stay a load and a jump each.
+template <bool kInstance>
+int RunPlain(lua_State* L, const engine::MethodInfo* m) {
+  const int n = PlainBody<kInstance>(L, m);
+  if (n < 0) return lua_error(L);
+  return n;
+}
+
+template <bool kInstance, size_t I>
+int PlainEntry(lua_State* L) {
+  // Relaxed: a VM gets entry I from PlainEntryOf, under the lock that wrote the slot.
+  return RunPlain<kInstance>(L, (kInstance ? g_instance_slots : g_static_slots)[I].load(std::memory_order_relaxed));
+}
+
+template <bool kInstance, size_t... I>
+constexpr std::array<lua_CFunction, sizeof...(I)> PlainEntries(std::index_sequence<I...>) {
+  return {&PlainEntry<kInstance, I>...};
+}
+constexpr auto kStaticEntries = PlainEntries<false>(std::make_index_sequence<kPlainSlots>{});
+constexpr auto kInstanceEntries = PlainEntries<true>(std::make_index_sequence<kPlainSlots>{});
+
+// The slot's entry of `m`, or null when every slot is taken.
+lua_CFunction PlainEntryOf(const engine::MethodInfo* m) {
+  static std::mutex lock;
+  static std::unordered_map<const engine::MethodInfo*, size_t> given[2];
+  const bool inst = !m->IsStatic();
+  std::lock_guard<std::mutex> hold(lock);
+  auto& mine = given[inst ? 1 : 0];
+  auto it = mine.find(m);
+  if (it == mine.end()) {
+    if (mine.size() == kPlainSlots) return nullptr;
+    it = mine.emplace(m, mine.size()).first;
+  }
+  // Checked each time: a method registered anew may have the address of one gone.
+  auto& slot = (inst ? g_instance_slots : g_static_slots)[it->second];
+  if (slot.load(std::memory_order_relaxed) != m) slot.store(m, std::memory_order_relaxed);
+  return (inst ? kInstanceEntries : kStaticEntries)[it->second];
+}
+
+int CallPlain(lua_State* L) {
+  const auto* m = static_cast<const engine::MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return m->IsStatic() ? RunPlain<false>(L, m) : RunPlain<true>(L, m);
+}
 
 // ---- constructors ----
 
@@ -469,8 +575,18 @@ void LuaVm::BindType(const engine::TypeInfo& type) {
     set->methods.push_back(m.get());
   }
   for (OverloadSet* set : sets) {
-    lua_pushlightuserdata(L, set);
-    lua_pushcclosure(L, &CallOverloads, 1);
+    if (set->methods.size() == 1 && set->methods[0]->IsPlain()) {
+      const engine::MethodInfo* m = set->methods[0];
+      if (lua_CFunction entry = PlainEntryOf(m)) {
+        lua_pushcfunction(L, entry);
+      } else {
+        lua_pushlightuserdata(L, const_cast<engine::MethodInfo*>(m));
+        lua_pushcclosure(L, &CallPlain, 1);
+      }
+    } else {
+      lua_pushlightuserdata(L, set);
+      lua_pushcclosure(L, &CallOverloads, 1);
+    }
     lua_pushvalue(L, -1);
     lua_setfield(L, M, set->name.c_str());
     lua_setfield(L, T, set->name.c_str());

@@ -127,6 +127,18 @@ class CallStack {
   int count_ = 0;
 };
 
+// A script VM's C interface for plain values (numbers and booleans), given by
+// the binding to the plain form of a member: `vm` is the VM's own state.
+struct PlainVm {
+  int (*type)(void* vm, int index);  // the VM's type code of the value at `index`
+  double (*to_number)(void* vm, int index);
+  int (*to_boolean)(void* vm, int index);
+  void (*push_number)(void* vm, double v);
+  void (*push_boolean)(void* vm, int v);
+  int number_type;  // the type codes of numbers and booleans
+  int boolean_type;
+};
+
 // Storage for the stack of one call, on the caller's C++ stack (calls nest).
 struct ScriptCallFrame {
   alignas(16) unsigned char storage[128];
@@ -163,6 +175,27 @@ struct IsOut<Out<T>> : std::true_type {
   using Element = T;
 };
 
+// A number as a parameter of type T: an integer (or enumeration) takes an
+// integral number in its range, a floating-point type any number.
+template <class T>
+bool NumberTo(double d, T& out) {
+  if constexpr (std::is_enum_v<T>) {
+    if (!(d >= -9.2e18 && d <= 9.2e18)) return false;
+    const auto n = static_cast<int64_t>(d);
+    out = static_cast<T>(n);
+    return static_cast<double>(n) == d;
+  } else if constexpr (std::is_integral_v<T>) {
+    if (!(d >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+          d <= static_cast<double>(std::numeric_limits<T>::max())))
+      return false;
+    out = static_cast<T>(d);
+    return static_cast<double>(out) == d;  // integral numbers only
+  } else {
+    out = static_cast<T>(d);
+    return true;
+  }
+}
+
 template <class T>
 struct StackArg;
 
@@ -172,10 +205,7 @@ struct StackArg {
   static bool Get(CallStack& s, int i, T& out) {
     if constexpr (std::is_enum_v<T>) {
       double d;
-      if (!s.GetNumber(i, d) || !(d >= -9.2e18 && d <= 9.2e18)) return false;
-      const auto n = static_cast<int64_t>(d);
-      out = static_cast<T>(n);
-      return static_cast<double>(n) == d;
+      return s.GetNumber(i, d) && NumberTo(d, out);
     } else {
       HostObject* h = nullptr;
       if (!s.GetHost(i, h) || !h) return false;
@@ -205,12 +235,7 @@ template <class T>
 struct StackArg<T> {
   static bool Get(CallStack& s, int i, T& out) {
     double d;
-    if (!s.GetNumber(i, d)) return false;
-    if (!(d >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
-          d <= static_cast<double>(std::numeric_limits<T>::max())))
-      return false;
-    out = static_cast<T>(d);
-    return static_cast<double>(out) == d;  // integral numbers only
+    return s.GetNumber(i, d) && NumberTo(d, out);
   }
   static void Push(CallStack& s, T v) { s.PushNumber(static_cast<double>(v)); }
 };
@@ -220,9 +245,7 @@ template <class T>
 struct StackArg<T> {
   static bool Get(CallStack& s, int i, T& out) {
     double d;
-    if (!s.GetNumber(i, d)) return false;
-    out = static_cast<T>(d);
-    return true;
+    return s.GetNumber(i, d) && NumberTo(d, out);
   }
   static void Push(CallStack& s, T v) { s.PushNumber(static_cast<double>(v)); }
 };
@@ -564,6 +587,73 @@ int CallFromStack(Call& call, CallStack& s) {
   }
   if constexpr (((IsOut<StoredArg<A>>::value) || ...)) n += PushOuts<A...>(s, args, std::index_sequence_for<A...>{});
   return n;
+}
+
+// ---- plain members ----
+// A member whose parameters and result are all plain (numbers, booleans,
+// enumerations; no out parameter) also gets a plain thunk: a function pointer
+// that reads its arguments through the VM's own C interface (PlainVm), calls,
+// and pushes its result. No CallStack, no std::function, no boxing: the
+// binding uses it for a method without overloads. The conversion is the exact
+// one above: a number parameter takes a number (an integer parameter an
+// integral number in range; a numeric string stays a string), a boolean
+// parameter a boolean.
+
+// The slot kind a plain type is read as (kOther: not plain).
+template <class T>
+inline constexpr StackSlot::Kind kPlainKind = std::is_same_v<T, bool> ? StackSlot::kBool
+                                              : (std::is_arithmetic_v<T> || std::is_enum_v<T>) ? StackSlot::kNumber
+                                                                                                : StackSlot::kOther;
+
+template <class R, class... A>
+inline constexpr bool kIsPlain = (std::is_void_v<R> || kPlainKind<std::remove_cvref_t<R>> != StackSlot::kOther) &&
+                                 (true && ... && (kPlainKind<StoredArg<A>> != StackSlot::kOther));
+
+template <class T>
+double PlainResult(const T& v) {
+  if constexpr (std::is_enum_v<T>) {
+    return static_cast<double>(static_cast<int64_t>(v));
+  } else {
+    return static_cast<double>(v);
+  }
+}
+
+template <class T>
+[[gnu::always_inline]] inline bool PlainRead(void* vm, const PlainVm& api, int at, T& out) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (api.type(vm, at) != api.boolean_type) return false;
+    out = api.to_boolean(vm, at) != 0;
+    return true;
+  } else {
+    if (api.type(vm, at) != api.number_type) return false;
+    return NumberTo(api.to_number(vm, at), out);
+  }
+}
+
+// The plain thunk of `call` (a builder's call form, callable as call(self, a...)):
+// reads the arguments from VM positions first, first + 1, ...; returns the
+// result count (0 or 1, pushed) or kNoMatch when an argument does not convert
+// (nothing was called, nothing pushed). The caller has checked the count.
+template <class Call, class R, class... A>
+int PlainThunk(const void* callee, [[maybe_unused]] void* self, [[maybe_unused]] void* vm,
+               [[maybe_unused]] const PlainVm& api, [[maybe_unused]] int first) {
+  const Call& call = *static_cast<const Call*>(callee);
+  return [&]<size_t... I>(std::index_sequence<I...>) -> int {
+    [[maybe_unused]] std::tuple<StoredArg<A>...> v;
+    if (!(true && ... && PlainRead(vm, api, first + static_cast<int>(I), std::get<I>(v)))) return kNoMatch;
+    if constexpr (std::is_void_v<R>) {
+      call(self, PassArg<A>(std::get<I>(v))...);
+      return 0;
+    } else {
+      using S = std::remove_cvref_t<R>;
+      if constexpr (std::is_same_v<S, bool>) {
+        api.push_boolean(vm, call(self, PassArg<A>(std::get<I>(v))...) ? 1 : 0);
+      } else {
+        api.push_number(vm, PlainResult<S>(call(self, PassArg<A>(std::get<I>(v))...)));
+      }
+      return 1;
+    }
+  }(std::index_sequence_for<A...>{});
 }
 
 }  // namespace reflection

@@ -148,6 +148,16 @@ struct Shape {
     };
   }
   static constexpr int kInCount = reflection::InCount<A...>();
+  static constexpr bool kPlain = reflection::kIsPlain<R, A...>;
+  // The plain thunk of a plain shape (null for the others).
+  template <class Call>
+  static RawPlainInvoke Plain() {
+    if constexpr (kPlain) {
+      return &reflection::PlainThunk<Call, R, A...>;
+    } else {
+      return nullptr;
+    }
+  }
   static std::vector<ParamInfo> Params(const std::vector<std::string>& names) {
     std::vector<ParamInfo> out;
     const TypeInfo* (*resolvers[])() = {&reflection::ParamType<A>..., nullptr};
@@ -462,6 +472,10 @@ class TypeBuilder {
     m->bind_ = ShapeT::MakeBind(call);
     m->stack_invoke_ = ShapeT::MakeStack(call);
     m->in_count_ = ShapeT::kInCount;
+    if constexpr (ShapeT::kPlain) {
+      m->plain_ = ShapeT::template Plain<Call>();
+      m->plain_callee_ = std::make_shared<const Call>(call);
+    }
     MethodInfo* raw = m.get();
     members_->methods.push_back(std::move(m));
     return raw;

@@ -33,6 +33,7 @@ class BoundInvoker;
 class ReadContext;
 class WriteContext;
 class CallStack;
+struct PlainVm;
 
 // The registered type of an engine object's dynamic class: its exact class
 // when registered, else the nearest registered base (the engine's Object type
@@ -122,6 +123,10 @@ using RawSet = std::function<void(void* self, const Value& value)>;
 using RawStackInvoke = std::function<int(void* self, CallStack& stack)>;
 using RawStackGet = std::function<void(void* self, CallStack& stack)>;
 using RawStackSet = std::function<bool(void* self, CallStack& stack)>;
+// The plain form of a member whose parameters and result are numbers,
+// booleans or enumerations (see reflection::PlainThunk): `callee` is the
+// member's own call object; the arguments are at VM positions first, first + 1, ...
+using RawPlainInvoke = int (*)(const void* callee, void* self, void* vm, const PlainVm& api, int first);
 
 class MethodInfo {
  public:
@@ -157,6 +162,16 @@ class MethodInfo {
   int InvokeStack(void* self, CallStack& stack) const { return stack_invoke_(self, stack); }
   // Arguments a script passes (out parameters excluded).
   int InCount() const { return in_count_; }
+  // Whether the method has a plain form: its parameters and result are all
+  // numbers, booleans or enumerations (no out parameter).
+  bool IsPlain() const { return plain_ != nullptr; }
+  // The plain call: reads InCount() arguments from VM positions `first` on
+  // (the caller has checked that there are that many), calls and pushes the
+  // result; the result count (0 or 1) or -1 when an argument does not convert
+  // by the exact rules (nothing called, nothing pushed).
+  int InvokePlain(void* self, void* vm, const PlainVm& api, int first) const {
+    return plain_(plain_callee_.get(), self, vm, api, first);
+  }
 
   // "System.Void SetActive(System.Boolean)".
   std::string ToString() const;
@@ -179,6 +194,8 @@ class MethodInfo {
   RawBind bind_;
   RawStackInvoke stack_invoke_;
   int in_count_ = 0;
+  RawPlainInvoke plain_ = nullptr;
+  std::shared_ptr<const void> plain_callee_;
 };
 
 // A property or a field.

@@ -62,6 +62,10 @@ void RegisterTestTypes() {
       .Method("Fail", &Gauge::Fail)
       .Method("Paint", [](Gauge&, Shade s) { return static_cast<int>(s); })
       .StaticMethod("Twice", &Gauge::Twice)
+      .StaticMethod("Half", [](double x) { return x / 2; })
+      .StaticMethod("Either", [](bool a, bool b) { return a || b; })
+      .StaticMethod("Byte", [](uint8_t v) { return static_cast<int>(v); })
+      .Method("ShadeOf", [](const Gauge&, int n) { return n > 0 ? Shade::Dark : Shade::Light; })
       .Field("level", &Gauge::level)
       .WriteOnly("onChange", [](Gauge& g, std::function<void(int)> f) { g.onChange = std::move(f); })
       .Constant("NAME", std::string("gauge"))
@@ -122,6 +126,66 @@ TEST_F(LuaBindTest, OverloadsChosenByCountThenExactTypes) {
       {"Test.Gauge.New(1).level = 'a'", "No matched override function set_level to call"},
   };
   for (const auto& c : cases) EXPECT_NE(Fail(c.code).find(c.text), std::string::npos) << c.code;
+}
+
+// Numbers, booleans and enumerations only: such a method gets the plain thunk.
+static_assert(engine::reflection::kIsPlain<int, int, double, bool, Shade>);
+static_assert(engine::reflection::kIsPlain<void>);
+static_assert(!engine::reflection::kIsPlain<int, std::string>);
+static_assert(!engine::reflection::kIsPlain<std::string, int>);
+static_assert(!engine::reflection::kIsPlain<bool, engine::Out<int>&>);
+
+TEST_F(LuaBindTest, MethodWithoutOverloadsTakesNumbersBooleansAndEnumerations) {
+  Run(R"(
+    local g = Test.Gauge.New()
+    assert(Test.Gauge.Twice(21) == 42 and Test.Gauge.Twice(-3) == -6 and Test.Gauge.Twice(0) == 0)
+    assert(Test.Gauge.Half(3) == 1.5)
+    assert(Test.Gauge.Either(false, true) == true and Test.Gauge.Either(false, false) == false)
+    assert(Test.Gauge.Byte(255) == 255 and Test.Gauge.Byte(0) == 0)
+    assert(g:ShadeOf(1) == Test.Shade.Dark and g:ShadeOf(0) == Test.Shade.Light)
+  )");
+  const struct {
+    const char* code;
+    const char* name;
+  } failing[] = {
+      {"Test.Gauge.Twice(1.5)", "Twice"},         {"Test.Gauge.Twice('21')", "Twice"},
+      {"Test.Gauge.Twice('a')", "Twice"},
+      {"Test.Gauge.Twice('')", "Twice"},          {"Test.Gauge.Twice(nil)", "Twice"},
+      {"Test.Gauge.Twice(true)", "Twice"},        {"Test.Gauge.Twice({})", "Twice"},
+      {"Test.Gauge.Twice()", "Twice"},            {"Test.Gauge.Twice(1, 2)", "Twice"},
+      {"Test.Gauge.Twice(1, nil)", "Twice"},      {"Test.Gauge.New():ShadeOf(1, nil)", "ShadeOf"},
+      {"Test.Gauge.Twice(2^31)", "Twice"},        {"Test.Gauge.Twice(0/0)", "Twice"},
+      {"Test.Gauge.Byte(256)", "Byte"},           {"Test.Gauge.Byte(-1)", "Byte"},
+      {"Test.Gauge.Either(1, true)", "Either"},   {"Test.Gauge.Either(nil, true)", "Either"},
+      {"Test.Gauge.Either('true', true)", "Either"}, {"Test.Gauge.Either(true)", "Either"},
+      {"Test.Gauge.ShadeOf(1)", "ShadeOf"},       {"Test.Gauge.ShadeOf(Test.Gauge, 1)", "ShadeOf"},
+      {"Test.Gauge.New():ShadeOf(true)", "ShadeOf"}, {"Test.Gauge.New():ShadeOf()", "ShadeOf"},
+  };
+  for (const auto& c : failing) {
+    std::string text = "No matched override function ";
+    text += c.name;
+    text += " to call";
+    const std::string error = Fail(c.code);
+    EXPECT_NE(error.find(text), std::string::npos) << c.code << ": " << error;
+  }
+  // The VM stays usable, and its checks do not depend on globals a script may replace.
+  Run(R"(
+    local saved_type, saved_select = type, select
+    type, select = nil, nil
+    local ok = Test.Gauge.Twice(4) == 8 and Test.Gauge.Either(true, false) and Test.Gauge.New():ShadeOf(2) == 3
+    type, select = saved_type, saved_select
+    assert(ok)
+  )");
+}
+
+TEST_F(LuaBindTest, MethodWithoutOverloadsOnObjectOfAnotherClassDoesNotMatch) {
+  auto* obj = engine::SceneObject::Create("Holder");
+  vm->PushObject(obj->AddComponent<Marker>());
+  lua_setglobal(vm->State(), "m");
+  EXPECT_NE(Fail("Test.Gauge.New().ShadeOf(m, 1)").find("No matched override function ShadeOf to call"),
+            std::string::npos);
+  EXPECT_NE(Fail("Test.Marker.Hit(Test.Gauge.New())").find("No matched override function Hit to call"),
+            std::string::npos);
 }
 
 TEST_F(LuaBindTest, TypesCrossAsClassTablesOrScriptNames) {
