@@ -65,6 +65,23 @@ int RawSum(lua_State* L) {
   lua_pushnumber(L, Node::Sum(a, b));
   return 1;
 }
+// The same static function checked as carefully as the binding promises:
+// exactly two arguments, each a number (not a numeric string), whole and in
+// the int range.
+int CheckedInt(lua_State* L, int i) {
+  if (lua_type(L, i) != LUA_TNUMBER) luaL_typerror(L, i, "number");
+  const lua_Number d = lua_tonumber(L, i);
+  if (!(d >= -2147483648.0 && d <= 2147483647.0) || static_cast<lua_Number>(static_cast<int>(d)) != d)
+    luaL_argerror(L, i, "integer expected");
+  return static_cast<int>(d);
+}
+int RawSumChecked(lua_State* L) {
+  if (lua_gettop(L) != 2) luaL_error(L, "two arguments expected");
+  const int a = CheckedInt(L, 1);
+  const int b = CheckedInt(L, 2);
+  lua_pushnumber(L, Node::Sum(a, b));
+  return 1;
+}
 int RawScale(lua_State* L) {
   Node* n = RawSelf(L, 1);
   lua_pushnumber(L, n->Scale(luaL_checknumber(L, 2)));
@@ -140,6 +157,8 @@ struct BenchVm {
     lua_newtable(L);
     lua_pushcfunction(L, &RawSum);
     lua_setfield(L, -2, "Sum");
+    lua_pushcfunction(L, &RawSumChecked);
+    lua_setfield(L, -2, "SumChecked");
     lua_setfield(L, -2, "Node");
     lua_setglobal(L, "Raw");
     a->id = 1;
@@ -195,6 +214,7 @@ void RunLoop(benchmark::State& state, const std::string& body) {
 }
 
 void BM_Static_Raw(benchmark::State& s) { RunLoop(s, "s = s + Raw.Node.Sum(i, 2)"); }
+void BM_Static_RawChecked(benchmark::State& s) { RunLoop(s, "s = s + Raw.Node.SumChecked(i, 2)"); }
 void BM_Static_Bound(benchmark::State& s) { RunLoop(s, "s = s + Bench.Node.Sum(i, 2)"); }
 void BM_Method_Raw(benchmark::State& s) { RunLoop(s, "s = s + ra:Scale(i)"); }
 void BM_Method_Bound(benchmark::State& s) { RunLoop(s, "s = s + a:Scale(i)"); }
@@ -205,6 +225,7 @@ void BM_Property_Bound(benchmark::State& s) { RunLoop(s, "s = s + a.value"); }
 void BM_Overload3_Raw(benchmark::State& s) { RunLoop(s, "s = s + ra:Pick(i, 2) + ra:Pick(rb)"); }
 void BM_Overload3_Bound(benchmark::State& s) { RunLoop(s, "s = s + a:Pick(i, 2) + a:Pick(b)"); }
 BENCHMARK(BM_Static_Raw);
+BENCHMARK(BM_Static_RawChecked);
 BENCHMARK(BM_Static_Bound);
 BENCHMARK(BM_Method_Raw);
 BENCHMARK(BM_Method_Bound);
