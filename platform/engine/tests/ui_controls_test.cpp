@@ -610,6 +610,48 @@ TEST_F(UIControlsTest, KeysMoveTheSelectionWithRepeat) {
   EXPECT_FLOAT_EQ(s->value(), 2.0f);
 }
 
+// Arrow keys step a slider's or scrollbar's value along its own axis, the
+// direction deciding which key raises it; the other axis navigates.
+TEST_F(UIControlsTest, ArrowKeysStepValuesByDirection) {
+  struct Case {
+    Slider::Direction dir;
+    KeyCode key;
+    float slider, bar;  // values after one press from the middle
+  };
+  const Case cases[] = {
+      {Slider::Direction::LeftToRight, KeyCode::RightArrow, 6.0f, 0.75f},
+      {Slider::Direction::LeftToRight, KeyCode::LeftArrow, 4.0f, 0.25f},
+      {Slider::Direction::RightToLeft, KeyCode::RightArrow, 4.0f, 0.25f},
+      {Slider::Direction::BottomToTop, KeyCode::UpArrow, 6.0f, 0.75f},
+      {Slider::Direction::BottomToTop, KeyCode::DownArrow, 4.0f, 0.25f},
+      {Slider::Direction::TopToBottom, KeyCode::UpArrow, 4.0f, 0.25f},
+      {Slider::Direction::LeftToRight, KeyCode::UpArrow, 5.0f, 0.5f},  // off its axis: navigates
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    SceneObject* so = MakeObject("S", {0, 0}, {200, 200});
+    auto* slider = so->AddComponent<Slider>();
+    slider->set_maxValue(10);
+    slider->set_wholeNumbers(true);
+    slider->set_direction(c.dir);
+    slider->set_value(5);
+    slider->Select();
+    Key(c.key);
+    EXPECT_FLOAT_EQ(slider->value(), c.slider);
+    SceneObject* bo = MakeObject("B", {0, 0}, {200, 200});
+    auto* bar = bo->AddComponent<Scrollbar>();
+    bar->set_numberOfSteps(5);
+    bar->set_direction(static_cast<Scrollbar::Direction>(c.dir));
+    bar->set_value(0.5f);
+    bar->Select();
+    Key(c.key);
+    EXPECT_FLOAT_EQ(bar->value(), c.bar);
+    engine::DestroyImmediate(so);
+    engine::DestroyImmediate(bo);
+    Tick();
+  }
+}
+
 TEST_F(UIControlsTest, TheSelectionHearsUpdateSelectedEachFrame) {
   SceneObject* o = MakeObject("O", {}, {10, 10});
   auto* counter = o->AddComponent<UpdateCounter>();

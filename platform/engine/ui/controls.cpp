@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/engine/base/errors.h"
@@ -68,6 +69,37 @@ void RegisterDirection(const std::string& owner) {
       .Enum("BottomToTop", D::BottomToTop)
       .Enum("TopToBottom", D::TopToBottom)
       .Done();
+}
+
+// A value control (slider, scrollbar) steps its value on a move along its own
+// axis (0 horizontal, 1 vertical) when nothing lies that way to navigate to:
+// the new value, or nothing when the move navigates instead.
+std::optional<float> StepAlongAxis(const Selectable& s, MoveDirection dir, int axis, float step, bool reversed,
+                                   float value) {
+  float sign = 0.0f;
+  switch (dir) {
+    case MoveDirection::Left:
+      if (axis == 0 && !s.FindSelectableOnLeft()) sign = -1.0f;
+      break;
+    case MoveDirection::Right:
+      if (axis == 0 && !s.FindSelectableOnRight()) sign = 1.0f;
+      break;
+    case MoveDirection::Up:
+      if (axis == 1 && !s.FindSelectableOnUp()) sign = 1.0f;
+      break;
+    case MoveDirection::Down:
+      if (axis == 1 && !s.FindSelectableOnDown()) sign = -1.0f;
+      break;
+    case MoveDirection::None:
+      break;
+  }
+  if (sign == 0.0f) return std::nullopt;
+  return reversed ? value - sign * step : value + sign * step;
+}
+
+// Automatic navigation leaves a value control's own axis to its value.
+bool LeavesAxisToValue(const Selectable& s, int own_axis, int move_axis) {
+  return s.navigation().mode == Navigation::Mode::Automatic && own_axis == move_axis;
 }
 
 }  // namespace
@@ -621,46 +653,26 @@ void Slider::OnMove(AxisEventData& d) {
     Selectable::OnMove(d);
     return;
   }
-  const int axis = Axis();
-  const float step = StepSize();
-  switch (d.moveDir) {
-    case MoveDirection::Left:
-      if (axis == 0 && !FindSelectableOnLeft()) set_value(Reversed() ? value_ + step : value_ - step);
-      else Selectable::OnMove(d);
-      break;
-    case MoveDirection::Right:
-      if (axis == 0 && !FindSelectableOnRight()) set_value(Reversed() ? value_ - step : value_ + step);
-      else Selectable::OnMove(d);
-      break;
-    case MoveDirection::Up:
-      if (axis == 1 && !FindSelectableOnUp()) set_value(Reversed() ? value_ - step : value_ + step);
-      else Selectable::OnMove(d);
-      break;
-    case MoveDirection::Down:
-      if (axis == 1 && !FindSelectableOnDown()) set_value(Reversed() ? value_ + step : value_ - step);
-      else Selectable::OnMove(d);
-      break;
-    case MoveDirection::None:
-      break;
+  if (d.moveDir == MoveDirection::None) return;
+  if (const auto v = StepAlongAxis(*this, d.moveDir, Axis(), StepSize(), Reversed(), value_)) {
+    set_value(*v);
+  } else {
+    Selectable::OnMove(d);
   }
 }
 
 // Automatic navigation leaves its own axis to the value.
 Selectable* Slider::FindSelectableOnLeft() const {
-  if (navigation().mode == Navigation::Mode::Automatic && Axis() == 0) return nullptr;
-  return Selectable::FindSelectableOnLeft();
+  return LeavesAxisToValue(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnLeft();
 }
 Selectable* Slider::FindSelectableOnRight() const {
-  if (navigation().mode == Navigation::Mode::Automatic && Axis() == 0) return nullptr;
-  return Selectable::FindSelectableOnRight();
+  return LeavesAxisToValue(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnRight();
 }
 Selectable* Slider::FindSelectableOnUp() const {
-  if (navigation().mode == Navigation::Mode::Automatic && Axis() == 1) return nullptr;
-  return Selectable::FindSelectableOnUp();
+  return LeavesAxisToValue(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnUp();
 }
 Selectable* Slider::FindSelectableOnDown() const {
-  if (navigation().mode == Navigation::Mode::Automatic && Axis() == 1) return nullptr;
-  return Selectable::FindSelectableOnDown();
+  return LeavesAxisToValue(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnDown();
 }
 
 void Slider::OnEnable() {
@@ -806,45 +818,25 @@ void Scrollbar::OnMove(AxisEventData& d) {
     Selectable::OnMove(d);
     return;
   }
-  const int axis = Axis();
-  const float step = StepSize();
-  switch (d.moveDir) {
-    case MoveDirection::Left:
-      if (axis == 0 && !FindSelectableOnLeft()) set_value(Reversed() ? value_ + step : value_ - step);
-      else Selectable::OnMove(d);
-      break;
-    case MoveDirection::Right:
-      if (axis == 0 && !FindSelectableOnRight()) set_value(Reversed() ? value_ - step : value_ + step);
-      else Selectable::OnMove(d);
-      break;
-    case MoveDirection::Up:
-      if (axis == 1 && !FindSelectableOnUp()) set_value(Reversed() ? value_ - step : value_ + step);
-      else Selectable::OnMove(d);
-      break;
-    case MoveDirection::Down:
-      if (axis == 1 && !FindSelectableOnDown()) set_value(Reversed() ? value_ + step : value_ - step);
-      else Selectable::OnMove(d);
-      break;
-    case MoveDirection::None:
-      break;
+  if (d.moveDir == MoveDirection::None) return;
+  if (const auto v = StepAlongAxis(*this, d.moveDir, Axis(), StepSize(), Reversed(), value_)) {
+    set_value(*v);
+  } else {
+    Selectable::OnMove(d);
   }
 }
 
 Selectable* Scrollbar::FindSelectableOnLeft() const {
-  if (navigation().mode == Navigation::Mode::Automatic && Axis() == 0) return nullptr;
-  return Selectable::FindSelectableOnLeft();
+  return LeavesAxisToValue(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnLeft();
 }
 Selectable* Scrollbar::FindSelectableOnRight() const {
-  if (navigation().mode == Navigation::Mode::Automatic && Axis() == 0) return nullptr;
-  return Selectable::FindSelectableOnRight();
+  return LeavesAxisToValue(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnRight();
 }
 Selectable* Scrollbar::FindSelectableOnUp() const {
-  if (navigation().mode == Navigation::Mode::Automatic && Axis() == 1) return nullptr;
-  return Selectable::FindSelectableOnUp();
+  return LeavesAxisToValue(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnUp();
 }
 Selectable* Scrollbar::FindSelectableOnDown() const {
-  if (navigation().mode == Navigation::Mode::Automatic && Axis() == 1) return nullptr;
-  return Selectable::FindSelectableOnDown();
+  return LeavesAxisToValue(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnDown();
 }
 
 void Scrollbar::OnEnable() {
