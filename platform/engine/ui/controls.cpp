@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "platform/engine/base/errors.h"
@@ -69,37 +68,6 @@ void RegisterDirection(const std::string& owner) {
       .Enum("BottomToTop", D::BottomToTop)
       .Enum("TopToBottom", D::TopToBottom)
       .Done();
-}
-
-// A value control (slider, scrollbar) steps its value on a move along its own
-// axis (0 horizontal, 1 vertical) when nothing lies that way to navigate to:
-// the new value, or nothing when the move navigates instead.
-std::optional<float> StepAlongAxis(const Selectable& s, MoveDirection dir, int axis, float step, bool reversed,
-                                   float value) {
-  float sign = 0.0f;
-  switch (dir) {
-    case MoveDirection::Left:
-      if (axis == 0 && !s.FindSelectableOnLeft()) sign = -1.0f;
-      break;
-    case MoveDirection::Right:
-      if (axis == 0 && !s.FindSelectableOnRight()) sign = 1.0f;
-      break;
-    case MoveDirection::Up:
-      if (axis == 1 && !s.FindSelectableOnUp()) sign = 1.0f;
-      break;
-    case MoveDirection::Down:
-      if (axis == 1 && !s.FindSelectableOnDown()) sign = -1.0f;
-      break;
-    case MoveDirection::None:
-      break;
-  }
-  if (sign == 0.0f) return std::nullopt;
-  return reversed ? value - sign * step : value + sign * step;
-}
-
-// Automatic navigation leaves a value control's own axis to its value.
-bool LeavesAxisToValue(const Selectable& s, int own_axis, int move_axis) {
-  return s.navigation().mode == Navigation::Mode::Automatic && own_axis == move_axis;
 }
 
 }  // namespace
@@ -526,6 +494,58 @@ void Toggle::OnDisable() {
   Selectable::OnDisable();
 }
 
+// ---- AxisValueSelectable ----
+
+void AxisValueSelectable::OnMove(AxisEventData& d) {
+  if (!IsActive() || !IsInteractable()) {
+    Selectable::OnMove(d);
+    return;
+  }
+  const int axis = ValueAxis();
+  float sign = 0.0f;
+  switch (d.moveDir) {
+    case MoveDirection::Left:
+      if (axis == 0 && !FindSelectableOnLeft()) sign = -1.0f;
+      break;
+    case MoveDirection::Right:
+      if (axis == 0 && !FindSelectableOnRight()) sign = 1.0f;
+      break;
+    case MoveDirection::Up:
+      if (axis == 1 && !FindSelectableOnUp()) sign = 1.0f;
+      break;
+    case MoveDirection::Down:
+      if (axis == 1 && !FindSelectableOnDown()) sign = -1.0f;
+      break;
+    case MoveDirection::None:
+      return;
+  }
+  if (sign == 0.0f) {
+    Selectable::OnMove(d);
+    return;
+  }
+  const float step = ValueStep();
+  const float v = CurrentValue();
+  StepValueTo(ValueReversed() ? v - sign * step : v + sign * step);
+}
+
+// Automatic navigation leaves the value's own axis to the value.
+Selectable* AxisValueSelectable::FindSelectableOnLeft() const {
+  return navigation().mode == Navigation::Mode::Automatic && ValueAxis() == 0 ? nullptr
+                                                                              : Selectable::FindSelectableOnLeft();
+}
+Selectable* AxisValueSelectable::FindSelectableOnRight() const {
+  return navigation().mode == Navigation::Mode::Automatic && ValueAxis() == 0 ? nullptr
+                                                                              : Selectable::FindSelectableOnRight();
+}
+Selectable* AxisValueSelectable::FindSelectableOnUp() const {
+  return navigation().mode == Navigation::Mode::Automatic && ValueAxis() == 1 ? nullptr
+                                                                              : Selectable::FindSelectableOnUp();
+}
+Selectable* AxisValueSelectable::FindSelectableOnDown() const {
+  return navigation().mode == Navigation::Mode::Automatic && ValueAxis() == 1 ? nullptr
+                                                                              : Selectable::FindSelectableOnDown();
+}
+
 // ---- Slider ----
 
 float Slider::Clamp(float v) const {
@@ -647,33 +667,6 @@ void Slider::OnDrag(PointerEventData& d) {
 }
 
 void Slider::OnInitializePotentialDrag(PointerEventData& d) { d.useDragThreshold = false; }
-
-void Slider::OnMove(AxisEventData& d) {
-  if (!IsActive() || !IsInteractable()) {
-    Selectable::OnMove(d);
-    return;
-  }
-  if (d.moveDir == MoveDirection::None) return;
-  if (const auto v = StepAlongAxis(*this, d.moveDir, Axis(), StepSize(), Reversed(), value_)) {
-    set_value(*v);
-  } else {
-    Selectable::OnMove(d);
-  }
-}
-
-// Automatic navigation leaves its own axis to the value.
-Selectable* Slider::FindSelectableOnLeft() const {
-  return LeavesAxisToValue(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnLeft();
-}
-Selectable* Slider::FindSelectableOnRight() const {
-  return LeavesAxisToValue(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnRight();
-}
-Selectable* Slider::FindSelectableOnUp() const {
-  return LeavesAxisToValue(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnUp();
-}
-Selectable* Slider::FindSelectableOnDown() const {
-  return LeavesAxisToValue(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnDown();
-}
 
 void Slider::OnEnable() {
   Selectable::OnEnable();
@@ -811,32 +804,6 @@ Routine Scrollbar::ClickRepeat(int pointer_id) {
     }
     co_await NextFrame();
   }
-}
-
-void Scrollbar::OnMove(AxisEventData& d) {
-  if (!IsActive() || !IsInteractable()) {
-    Selectable::OnMove(d);
-    return;
-  }
-  if (d.moveDir == MoveDirection::None) return;
-  if (const auto v = StepAlongAxis(*this, d.moveDir, Axis(), StepSize(), Reversed(), value_)) {
-    set_value(*v);
-  } else {
-    Selectable::OnMove(d);
-  }
-}
-
-Selectable* Scrollbar::FindSelectableOnLeft() const {
-  return LeavesAxisToValue(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnLeft();
-}
-Selectable* Scrollbar::FindSelectableOnRight() const {
-  return LeavesAxisToValue(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnRight();
-}
-Selectable* Scrollbar::FindSelectableOnUp() const {
-  return LeavesAxisToValue(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnUp();
-}
-Selectable* Scrollbar::FindSelectableOnDown() const {
-  return LeavesAxisToValue(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnDown();
 }
 
 void Scrollbar::OnEnable() {

@@ -261,7 +261,28 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   UIEvent<bool> on_value_changed_;
 };
 
-class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
+// A selectable holding a value along one axis (slider, scrollbar): a move on
+// that axis steps the value when nothing lies that way to navigate to, and
+// automatic navigation leaves that axis to the value.
+class AxisValueSelectable : public Selectable {
+ public:
+  void OnMove(AxisEventData& eventData) override;
+  Selectable* FindSelectableOnLeft() const override;
+  Selectable* FindSelectableOnRight() const override;
+  Selectable* FindSelectableOnUp() const override;
+  Selectable* FindSelectableOnDown() const override;
+
+ protected:
+  // 0 horizontal, 1 vertical.
+  virtual int ValueAxis() const = 0;
+  // Whether the value grows leftwards or downwards.
+  virtual bool ValueReversed() const = 0;
+  virtual float ValueStep() const = 0;
+  virtual float CurrentValue() const = 0;
+  virtual void StepValueTo(float v) = 0;
+};
+
+class Slider : public AxisValueSelectable, public IDragHandler, public IInitializePotentialDragHandler {
  public:
   enum class Direction : int32_t { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
@@ -290,17 +311,18 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   void OnPointerDown(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
   void OnInitializePotentialDrag(PointerEventData& eventData) override;
-  // Left/right (or up/down) on its own axis step the value when nothing lies that way.
-  void OnMove(AxisEventData& eventData) override;
-  Selectable* FindSelectableOnLeft() const override;
-  Selectable* FindSelectableOnRight() const override;
-  Selectable* FindSelectableOnUp() const override;
-  Selectable* FindSelectableOnDown() const override;
 
   void OnEnable() override;
   void OnRectTransformDimensionsChange() override;
 
   static const TypeInfo& RegisterType();
+
+ protected:
+  int ValueAxis() const override { return Axis(); }
+  bool ValueReversed() const override { return Reversed(); }
+  float ValueStep() const override { return StepSize(); }
+  float CurrentValue() const override { return value_; }
+  void StepValueTo(float v) override { set_value(v); }
 
  private:
   int Axis() const { return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1; }
@@ -322,7 +344,7 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   UIEvent<float> on_value_changed_;
 };
 
-class Scrollbar : public Selectable,
+class Scrollbar : public AxisValueSelectable,
                   public IBeginDragHandler,
                   public IDragHandler,
                   public IInitializePotentialDragHandler {
@@ -352,17 +374,19 @@ class Scrollbar : public Selectable,
   void OnBeginDrag(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
   void OnInitializePotentialDrag(PointerEventData& eventData) override;
-  void OnMove(AxisEventData& eventData) override;
-  Selectable* FindSelectableOnLeft() const override;
-  Selectable* FindSelectableOnRight() const override;
-  Selectable* FindSelectableOnUp() const override;
-  Selectable* FindSelectableOnDown() const override;
 
   void OnEnable() override;
   void OnDisable() override;
   void OnRectTransformDimensionsChange() override;
 
   static const TypeInfo& RegisterType();
+
+ protected:
+  int ValueAxis() const override { return Axis(); }
+  bool ValueReversed() const override { return Reversed(); }
+  float ValueStep() const override { return StepSize(); }
+  float CurrentValue() const override { return value_; }
+  void StepValueTo(float v) override { set_value(v); }
 
  private:
   int Axis() const { return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1; }
