@@ -40,21 +40,6 @@ bool HoldsGameBoot(const engine::Json& root) {
   return false;
 }
 
-// The headless device answers what the native glue asks of the platform: a
-// current activity with a telephony service.
-void AnswerHeadlessDevice() {
-  using LB::Native::Android::AndroidNativeUtils;
-  auto host = [](const sdk::JavaRef& r) { return engine::Value(std::shared_ptr<engine::HostObject>(r)); };
-  sdk::JavaRef activity = sdk::AndroidBridge::MakeObject("android.app.Activity");
-  sdk::JavaRef phone = sdk::AndroidBridge::MakeObject("android.telephony.TelephonyManager");
-  sdk::AndroidBridge::SetAnswer(AndroidNativeUtils::kActivityClass, AndroidNativeUtils::kActivityField, host(activity));
-  sdk::AndroidBridge::SetAnswer("android.app.Activity", "getSystemService", [phone, host](const sdk::JavaCall& c) {
-    return !c.args.empty() && c.args[0].ToString() == "phone" ? host(phone) : engine::Value();
-  });
-  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperator", engine::Value(""));
-  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperatorName", engine::Value(""));
-}
-
 std::string Fixed(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", v);
@@ -195,7 +180,8 @@ bool ClientBoot::Start(std::string& error) {
     engine::PlayerPrefs::SetString(kDevServerPref, dev_server_);
   }
   Tarn::XAssets::XAssets::InstallAssetReferenceLoaders();
-  AnswerHeadlessDevice();
+  // The headless device answers what the native glue asks of the platform.
+  LB::Native::Android::AndroidNativeUtils::AnswerAsDevice("", "");
   engine::SceneManager::RegisterScene(kBootSceneName, [this] { BuildBootScene(); });
   engine_->Start(kBootSceneName);
   if (!scene_error_.empty()) {

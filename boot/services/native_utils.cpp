@@ -63,4 +63,17 @@ std::optional<std::string> AndroidNativeUtils::networkOperatorName() {
   return Text(sdk::AndroidBridge::Call(GetSystemService("phone"), "getNetworkOperatorName"));
 }
 
+void AndroidNativeUtils::AnswerAsDevice(const std::string& operatorCode, const std::string& operatorName) {
+  auto host = [](const sdk::JavaRef& r) { return engine::Value(std::shared_ptr<engine::HostObject>(r)); };
+  sdk::JavaRef activity = sdk::AndroidBridge::MakeObject("android.app.Activity");
+  sdk::JavaRef phone = sdk::AndroidBridge::MakeObject("android.telephony.TelephonyManager");
+  sdk::AndroidBridge::SetAnswer(kActivityClass, kActivityField, host(activity));
+  sdk::AndroidBridge::SetAnswer("android.app.Activity", "getSystemService", [phone, host](const sdk::JavaCall& c) {
+    return !c.args.empty() && c.args[0].ToString() == "phone" ? host(phone) : engine::Value();
+  });
+  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperator", engine::Value(operatorCode));
+  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperatorName",
+                                engine::Value(operatorName));
+}
+
 }  // namespace LB::Native::Android

@@ -24,6 +24,11 @@ class AndroidNativeUtils {
   static std::optional<std::string> country();
   static std::optional<std::string> networkOperator();
   static std::optional<std::string> networkOperatorName();
+
+  // Makes the recording bridge answer as a device without a phone would: a
+  // current activity whose "phone" service reports the given network operator
+  // code and name. For the headless client and tests.
+  static void AnswerAsDevice(const std::string& operatorCode, const std::string& operatorName);
 };
 
 }  // namespace LB::Native::Android

@@ -85,25 +85,12 @@ class BootStandIn : public engine::Behaviour {
   }
 };
 
-// A device with a current activity and a telephony service.
-void AnswerDevice() {
-  using LB::Native::Android::AndroidNativeUtils;
-  auto host = [](const sdk::JavaRef& r) { return engine::Value(std::shared_ptr<engine::HostObject>(r)); };
-  sdk::JavaRef activity = sdk::AndroidBridge::MakeObject("android.app.Activity");
-  sdk::JavaRef phone = sdk::AndroidBridge::MakeObject("android.telephony.TelephonyManager");
-  sdk::AndroidBridge::SetAnswer(AndroidNativeUtils::kActivityClass, AndroidNativeUtils::kActivityField, host(activity));
-  sdk::AndroidBridge::SetAnswer("android.app.Activity", "getSystemService", [phone, host](const sdk::JavaCall& c) {
-    return c.args.at(0).As<std::string>() == "phone" ? host(phone) : engine::Value();
-  });
-  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperator", engine::Value("00101"));
-  sdk::AndroidBridge::SetAnswer("android.telephony.TelephonyManager", "getNetworkOperatorName", engine::Value("Test"));
-}
 
 class GameBootTest : public engine::testing::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    AnswerDevice();
+    LB::Native::Android::AndroidNativeUtils::AnswerAsDevice("00101", "Test");
     engine::RegisterEngineTypes();
     engine::RegisterUITypes();
     LanternbrookUI::RegisterWidgetTypes();
@@ -348,7 +335,7 @@ TEST_F(GameBootTest, TheLogConsoleFollowsConsoleGUIOnAndIsOnlyReadWithAConsole) 
     WriteBuildConfig(c.property);
     Relaunch();
     GameBoot::RegisterType();
-    AnswerDevice();
+    LB::Native::Android::AndroidNativeUtils::AnswerAsDevice("00101", "Test");
     GameBoot::SetLuaBooter([](std::shared_ptr<Options>) { return engine::RoutineHandle(); });
     GameBoot::AppLaunch();
     ClearLogs();
