@@ -85,7 +85,6 @@ class BootStandIn : public engine::Behaviour {
   }
 };
 
-
 class GameBootTest : public engine::testing::EngineFixture {
  protected:
   void SetUp() override {
