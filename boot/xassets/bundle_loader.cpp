@@ -492,7 +492,7 @@ Promise::Ptr AssetBundleManager::ReloadBatchAsync(const std::vector<std::string>
   }
   return Promise::Sequence(tasks)->Then([results](Value) {
     auto arr = std::make_shared<Tarn::Task::ValueArray>();
-    for (bool b : *results) arr->values.push_back(Value(b));
+    for (bool b : *results) arr->values.emplace_back(b);
     return Value(arr);
   });
 }
