@@ -14,6 +14,7 @@
 #include "platform/engine/app/player_prefs.h"
 #include "platform/engine/app/resources.h"
 #include "platform/engine/reflection/scene_data.h"
+#include "platform/engine/reflection/serialization.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/sdk/android_bridge.h"
 #include "script/lua_manager.h"
@@ -155,7 +156,13 @@ void ClientBoot::OnBootStep(int step) {
 // routine waits for the device ids (or has already started the Lua host).
 void ClientBoot::BuildBootScene() {
   std::optional<std::string> text = engine::Resources::LoadText(kBootSceneResource);
-  const engine::Json roots = engine::Json::parse(text ? *text : std::string(kDefaultBootScene), nullptr, false);
+  engine::Json roots;
+  try {
+    roots = engine::serial::ParseJson(text ? *text : std::string_view(kDefaultBootScene));
+  } catch (const std::exception& e) {
+    scene_error_ = std::string(kBootSceneResource) + " is broken: " + e.what();
+    return;
+  }
   if (roots.is_discarded() || !roots.is_array()) {
     scene_error_ = std::string(kBootSceneResource) + " is not an array of object trees";
     return;

@@ -29,6 +29,7 @@
 #include "platform/engine/base/format.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/reflection/serialization.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/time/time.h"
@@ -383,7 +384,7 @@ void GameBoot::OnApplicationPause(bool paused) {
 
 bool GameBoot::ClearAssetsJson(const std::string& assetsJsonFile) {
   try {
-    OrderedJson doc = OrderedJson::parse(ReadWholeFile(assetsJsonFile));
+    OrderedJson doc = engine::serial::ParseOrderedJson(ReadWholeFile(assetsJsonFile));
     if (!doc.is_object()) throw engine::FormatError("AssetBundles.json is not a JSON object");
     doc["Manifests"] = OrderedJson::array();
     ReplaceFile(assetsJsonFile, doc.dump());
@@ -401,7 +402,12 @@ GameBoot::ReadResult GameBoot::ReadLuaPlugins(const std::string& jsonText, BootI
     problem = std::move(why);
     return ReadResult::Malformed;
   };
-  OrderedJson doc = OrderedJson::parse(jsonText, nullptr, false);
+  OrderedJson doc;
+  try {
+    doc = engine::serial::ParseOrderedJson(jsonText);
+  } catch (const engine::FormatError&) {
+    return malformed("nested too deep");
+  }
   if (doc.is_discarded()) return malformed("not JSON");
   if (!doc.is_object()) return malformed("the document is not an object");
   const OrderedJson* manifests = Member(doc, "Manifests");

@@ -38,4 +38,14 @@ engine::Value HookValue(const F& hook) {
   return engine::Value::Box(hook);
 }
 
+// Calls a copy of `hook` when it is set, so a hook that clears or replaces
+// itself, or destroys the scene holding it, does not destroy the callable it
+// is running in.
+template <class F, class... A>
+void CallHook(const F& hook, A&&... a) {
+  if (!hook) return;
+  F copy = hook;
+  copy(std::forward<A>(a)...);
+}
+
 }  // namespace ui_scenes_detail

@@ -72,7 +72,7 @@ UIPage* UIPageManager::Get(const std::string& pageName) {
 
 void UIPageManager::Prepared(UIPage* page) {
   if (Logger().IsLogEnable()) Logger().LogFormat("Page Prepated: {0}", page->Name());
-  if (const auto& hook = State().onPagePrepared) hook(page);
+  ui_scenes_detail::CallHook(State().onPagePrepared, page);
 }
 
 void UIPageManager::AddToCache(UIPage* page) {

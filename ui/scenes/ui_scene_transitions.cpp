@@ -4,6 +4,7 @@
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/transform.h"
+#include "ui/scenes/script_hook.h"
 #include "ui/scenes/event_system_manager.h"
 #include "ui/scenes/page_stack.h"
 #include "ui/scenes/transition_queue.h"
@@ -70,8 +71,8 @@ void UIScene::Fire(const Value& from, const Value& to, std::shared_ptr<PageTrans
   args->transactionType = back ? PageTransactionType::Back : PageTransactionType::To;
   args->moment = after ? PageTransactionMoment::After : PageTransactionMoment::Before;
   std::shared_ptr<const PageTransitionEventArgs> e = args;
-  if (onPageTransition) onPageTransition(e);
-  if (onScenePageTransition) onScenePageTransition(e);
+  ui_scenes_detail::CallHook(onPageTransition, e);
+  ui_scenes_detail::CallHook(onScenePageTransition, e);
 }
 
 UIPage* UIScene::currentPage() {
@@ -332,7 +333,7 @@ Promise::Ptr UIScene::RecoverPageStack() {
 
 Promise::Ptr UIScene::RestoreToStateAsync(PageNodePtr state) {
   _pageStack = state;
-  if (state && onBeforeScenePagesRecover) onBeforeScenePagesRecover(state->pageID);
+  if (state) ui_scenes_detail::CallHook(onBeforeScenePagesRecover, state->pageID);
   engine::Ref<UIScene> self(this);
   Promise::Ptr chain = Promise::Resolve(Value());
   for (const PageNodePtr& n : PageStack::TopGroupBottomUp(state)) {
@@ -348,7 +349,7 @@ Promise::Ptr UIScene::RestoreToStateAsync(PageNodePtr state) {
   }
   return chain->Then([self](Value) -> Value {
     UIScene* s = Alive(self);
-    if (onScenePagesRecover) onScenePagesRecover(s);
+    ui_scenes_detail::CallHook(onScenePagesRecover, s);
     return Value(true);
   });
 }

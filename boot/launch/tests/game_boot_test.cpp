@@ -169,7 +169,9 @@ TEST_F(GameBootTest, FirstStartWithoutTheFileStoresTheVersion) {
 TEST_F(GameBootTest, AFailedClearingKeepsTheOldVersionSoTheNextStartTriesAgain) {
   WriteBuildConfig("{}");
   engine::PlayerPrefs::SetString(GameBoot::kAppVersionKey, "1.1.0");
-  for (const char* text : {"{not json", "[1, 2]"}) {
+  // A member nested far deeper than any walk over it may recurse is refused too.
+  const std::string deep = R"({"Manifests": [], "Extra": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& text : {std::string("{not json"), std::string("[1, 2]"), deep}) {
     WriteAssetsJson(text);
     options = nullptr;
     ClearLogs();
@@ -236,9 +238,11 @@ TEST_F(GameBootTest, ReadingTheCachedManifests) {
     EXPECT_EQ(in.manifestVersion, c.version) << c.text;
     EXPECT_EQ(problem.empty(), c.result != R::Malformed) << c.text;
   }
-  // A bundle named twice keeps its first place and takes the later addresses.
   GameBoot::BootInputs in;
   std::string problem;
+  const std::string deep = R"({"Manifests": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(GameBoot::ReadLuaPlugins(deep, in, problem), R::Malformed);
+  // A bundle named twice keeps its first place and takes the later addresses.
   ASSERT_EQ(GameBoot::ReadLuaPlugins(R"({"Manifests": [{"Name": "LuaPlugins", "Version": 1, "Resources": [
       {"Name": "a", "Urls": ["1"]}, {"Name": "b", "Urls": []}, {"Name": "a", "Urls": ["2"]}]}]})",
                                      in, problem),

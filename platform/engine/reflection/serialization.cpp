@@ -340,20 +340,29 @@ void CheckDepth(const Json& node) {
   }
 }
 
-Json ParseJson(std::string_view text) {
+namespace {
+
+template <class J>
+J ParseLimited(std::string_view text) {
   bool too_deep = false;
-  Json::parser_callback_t limit = [&too_deep](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+  typename J::parser_callback_t limit = [&too_deep](int depth, typename J::parse_event_t event, J&) {
+    if ((event == J::parse_event_t::object_start || event == J::parse_event_t::array_start) &&
         depth >= kMaxJsonDepth) {
       too_deep = true;
       return false;
     }
     return !too_deep;
   };
-  Json doc = Json::parse(text.begin(), text.end(), limit, false);
+  J doc = J::parse(text.begin(), text.end(), limit, false);
   if (too_deep) throw FormatError(NestingError());
   return doc;
 }
+
+}  // namespace
+
+Json ParseJson(std::string_view text) { return ParseLimited<Json>(text); }
+
+nlohmann::ordered_json ParseOrderedJson(std::string_view text) { return ParseLimited<nlohmann::ordered_json>(text); }
 
 void WarnType(ReadContext& ctx, const char* wanted, const Json& node) {
   ctx.Warn(std::string("expected ") + wanted + ", found " + Describe(node) + ".");

@@ -165,6 +165,9 @@ void CheckDepth(const Json& node);
 // Parses `text`: a syntax error gives a discarded value; nesting deeper than
 // kMaxJsonDepth throws FormatError.
 Json ParseJson(std::string_view text);
+// The same for the insertion-ordered JSON type, for files rewritten with
+// their members kept in order.
+nlohmann::ordered_json ParseOrderedJson(std::string_view text);
 
 template <class T>
 struct IsVector : std::false_type {};

@@ -140,6 +140,33 @@ TEST_F(ScriptHooksTest, AScriptHookThatRaisesFailsTheTransition) {
   EXPECT_EQ(scene->currentPageID(), "home");
 }
 
+// One-shot script hooks that clear themselves while running: the call they
+// are in finishes, and the next transition hears nothing.
+TEST_F(ScriptHooksTest, AHookThatClearsItselfWhileRunning) {
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  SetGlobal("scene", scene);
+  Run(R"(
+    log = {}
+    scene.onPageTransition = function(e)
+      scene.onPageTransition = nil
+      collectgarbage()
+      log[#log + 1] = "scene:" .. e.toPage
+    end
+    UIScene.onScenePageTransition = function(e)
+      UIScene.onScenePageTransition = nil
+      collectgarbage()
+      log[#log + 1] = "all:" .. e.toPage
+    end
+  )");
+  ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", PageTransitiveMode::Single))));
+  EXPECT_EQ(Log(), "scene:shop all:shop");
+  EXPECT_FALSE(scene->onPageTransition);
+  EXPECT_FALSE(UIScene::onScenePageTransition);
+  ASSERT_TRUE(Settle(scene->BackPromise()));
+  EXPECT_EQ(Log(), "scene:shop all:shop");
+}
+
 // The restore hooks get the saved top page and the new scene; set to nil,
 // they stay silent on the next restore.
 TEST_F(ScriptHooksTest, RecoverHooksFromScripts) {
