@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/client_registration.h"
-#include "boot/launch/game_boot.h"
+#include "launch/game_boot.h"
 #include "boot/services/native_utils.h"
 #include "boot/xassets/bundle_group.h"
 #include "boot/xassets/bundle_loader.h"

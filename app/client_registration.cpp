@@ -1,7 +1,7 @@
 #include "app/client_registration.h"
 
-#include "boot/launch/game_boot.h"
-#include "boot/launch/launch_types.h"
+#include "launch/game_boot.h"
+#include "launch/launch_types.h"
 #include "boot/xassets/bundle_group.h"
 #include "core/core_startup.h"
 #include "core/core_types.h"

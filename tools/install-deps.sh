@@ -7,7 +7,7 @@ packages=(
   libluajit-5.1-dev nlohmann-json3-dev libyaml-cpp-dev zlib1g-dev libzip-dev
   libcurl4-openssl-dev libssl-dev openssl libpcre2-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
-  liblua5.1-0-dev libasio-dev
+  liblua5.1-0-dev libasio-dev ccache
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)

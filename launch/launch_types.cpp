@@ -1,10 +1,10 @@
-#include "boot/launch/launch_types.h"
+#include "launch/launch_types.h"
 
 #include <functional>
 
-#include "boot/launch/core_utils.h"
-#include "boot/launch/device_detect.h"
-#include "boot/launch/fps_counter.h"
+#include "launch/core_utils.h"
+#include "launch/device_detect.h"
+#include "launch/fps_counter.h"
 #include "boot/services/script_callback.h"
 #include "core/promise/promise.h"
 #include "platform/engine/base/errors.h"

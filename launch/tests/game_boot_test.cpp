@@ -1,7 +1,7 @@
 // GameBoot: the start-up hook, the release error forwarder, the boot component
 // and the boot routine with the cached manifests and the Lua boot options.
 
-#include "boot/launch/game_boot.h"
+#include "launch/game_boot.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "boot/launch/core_utils.h"
-#include "boot/launch/device_detect.h"
-#include "boot/launch/fps_counter.h"
-#include "boot/launch/launch_types.h"
+#include "launch/core_utils.h"
+#include "launch/device_detect.h"
+#include "launch/fps_counter.h"
+#include "launch/launch_types.h"
 #include "l10n/localize.h"
 #include "platform/engine/app/device.h"
 #include "platform/engine/objects/scene_object.h"

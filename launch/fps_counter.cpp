@@ -1,4 +1,4 @@
-#include "boot/launch/fps_counter.h"
+#include "launch/fps_counter.h"
 
 #include <algorithm>
 #include <utility>

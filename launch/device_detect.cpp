@@ -1,4 +1,4 @@
-#include "boot/launch/device_detect.h"
+#include "launch/device_detect.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "boot/launch/core_utils.h"
+#include "launch/core_utils.h"
 
 #include <exception>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "boot/launch/game_boot.h"
+#include "launch/game_boot.h"
 
 #include <atomic>
 #include <cstdio>
