@@ -8,7 +8,8 @@
 //
 // JSON: one object; "language" and "moduleName" fill those fields, and every
 // other member whose value is a string is a key of the table (other members
-// are skipped). A key given twice is an error, as in CSV.
+// are skipped). A key given twice is an error, as in CSV. A file that is no
+// JSON, or nested deeper than the house depth cap, is refused with an error.
 
 #include <functional>
 #include <memory>

@@ -107,5 +107,31 @@ TEST(JsonDecodeTest, LanguageAndStrings) {
   }
 }
 
+// A table nested far past the house depth cap (100,000 levels, 200 KB) is
+// refused with an error; it must not exhaust the stack.
+TEST(JsonDecodeTest, DeepNestingIsRefused) {
+  const int levels = 100000;
+  struct Case {
+    std::string content;
+  } cases[] = {
+      {std::string(levels, '[') + std::string(levels, ']')},
+      {R"({"language":"en","k":)" + std::string(levels, '[') + std::string(levels, ']') + "}"},
+      {[&] {
+         std::string s = R"({"language":"en","k":)";
+         for (int i = 0; i < levels; ++i) s += R"({"a":)";
+         return s + "1" + std::string(levels + 1, '}');
+       }()},
+      {std::string(levels, '[')},  // unterminated as well
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(DecoderImpl::JsonDecode(c.content), engine::Exception) << c.content.substr(0, 40);
+  }
+  // Nesting inside the cap is read as before: the nested member is skipped.
+  std::string shallow = R"({"language":"en","deep":)" + std::string(100, '[') + std::string(100, ']') + R"(,"k":"v"})";
+  auto c = DecoderImpl::JsonDecode(shallow);
+  EXPECT_EQ(c->language, "en");
+  EXPECT_EQ(c->GetAllKeys(), (std::vector<std::string>{"k"}));
+}
+
 }  // namespace
 }  // namespace ULocalization
