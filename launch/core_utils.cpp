@@ -1,5 +1,6 @@
 #include "launch/core_utils.h"
 
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "l10n/localize.h"
 #include "platform/engine/app/device.h"
 #include "platform/engine/app/resources.h"
+#include "platform/engine/base/errors.h"
 #include "platform/engine/base/format.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/objects/scene_object.h"
@@ -74,9 +76,42 @@ double CoreUtils::GetUTCTimeSeconds() {
   return std::chrono::duration<double>(since).count();
 }
 
+// UNIX_ZERO plus the seconds, rounded to the millisecond (half away from
+// zero), counted in 100 ns ticks from 0001-01-01 so that the whole calendar up
+// to 9999-12-31 fits; what lies beyond it is refused as the platform's date
+// arithmetic refuses it.
 std::string CoreUtils::FormatTimeFromSeconds(double seconds, const std::string& format) {
-  const auto offset = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
-  return engine::FormatDateTime(engine::DateTime::FromTimePoint(UNIX_ZERO().ToTimePoint() + offset), format);
+  constexpr int64_t kTicksPerMillisecond = 10000;
+  constexpr int64_t kTicksPerSecond = 1000 * kTicksPerMillisecond;
+  constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
+  constexpr int64_t kDaysTo1970 = 719162;    // 0001-01-01 to 1970-01-01
+  constexpr int64_t kDaysTo10000 = 3652059;  // 0001-01-01 to 10000-01-01
+  constexpr int64_t kMaxMillis = kDaysTo10000 * 86400 * 1000;
+  constexpr int64_t kMaxTicks = kDaysTo10000 * kTicksPerDay - 1;
+  const double rounded = seconds * 1000 + (seconds >= 0 ? 0.5 : -0.5);
+  // NaN and infinities fail this test too.
+  if (!(std::fabs(rounded) < static_cast<double>(kMaxMillis)))
+    throw engine::ArgumentOutOfRangeError("value", "Value to add was out of range.");
+  const int64_t millis = static_cast<int64_t>(rounded);
+  if (millis <= -kMaxMillis || millis >= kMaxMillis)
+    throw engine::ArgumentOutOfRangeError("value", "Value to add was out of range.");
+  const int64_t ticks = kDaysTo1970 * kTicksPerDay + millis * kTicksPerMillisecond;
+  if (ticks < 0 || ticks > kMaxTicks)
+    throw engine::ArgumentOutOfRangeError("value",
+                                          "The added or subtracted value results in an un-representable DateTime.");
+  const int64_t days = ticks / kTicksPerDay;
+  const int64_t rest = ticks % kTicksPerDay;
+  const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days - kDaysTo1970}}};
+  engine::DateTime d;
+  d.year = static_cast<int>(ymd.year());
+  d.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  d.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  const int64_t secs = rest / kTicksPerSecond;
+  d.hour = static_cast<int>(secs / 3600);
+  d.minute = static_cast<int>(secs / 60 % 60);
+  d.second = static_cast<int>(secs % 60);
+  d.nanosecond = rest % kTicksPerSecond * 100;
+  return engine::FormatDateTime(d, format);
 }
 
 std::string CoreUtils::Format(const std::string& value, const std::vector<std::string>& ps) {
