@@ -52,6 +52,17 @@ TEST_F(CustomTextFormatterTest, ChildOfDroppedTagIsLifted) {
   EXPECT_EQ(formatter.Format("<i>a<b>b<X/></b></i>", &out), "<i>a<b>b#</b></i>");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0]->localStartCharIndex, 8);
+  // Lifted into a kept parent: counted inside that parent's content, and its
+  // absolute index is still its "<" in the text.
+  formatter.AddTagFormatter("A", Returns("@"));
+  out.clear();
+  EXPECT_EQ(formatter.Format("ab<A>1<b>2<X/></b></A>", &out), "ab@1<b>2#</b>");
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(out[0]->subTags.size(), 1u);
+  const auto& x = out[0]->subTags[0];
+  EXPECT_EQ(x->tagName, "X");
+  EXPECT_EQ(x->localStartCharIndex, 5);
+  EXPECT_EQ(x->globalCharIndex(), 10);
 }
 
 TEST_F(CustomTextFormatterTest, NestedKeptTags) {

@@ -110,6 +110,46 @@ TEST_F(TagGeneratorTest, NestedPositions) {
   CheckGlobalIndexes(tags, u"0123<A>x<B>y<C/></B></A>");
 }
 
+// A tag kept after the caller drops the result list still knows where it sits
+// in the parsed text, however many of its ancestors are gone.
+TEST_F(TagGeneratorTest, KeptChildKeepsItsAbsoluteIndex) {
+  std::shared_ptr<TagGenerator::TagInfo> b, c, d;
+  {
+    Tags tags = Parse("0123<A>x<B>y<C>z<D/></C></B></A>");
+    ASSERT_EQ(tags.size(), 1u);
+    b = tags[0]->subTags[0];
+    c = b->subTags[0];
+    d = c->subTags[0];
+  }
+  EXPECT_EQ(b->parent(), nullptr);
+  EXPECT_EQ(b->localStartCharIndex, 1);
+  EXPECT_EQ(b->globalCharIndex(), 8);
+  EXPECT_EQ(c->globalCharIndex(), 12);
+  EXPECT_EQ(d->globalCharIndex(), 16);
+  b.reset();  // C's parent goes too
+  EXPECT_EQ(c->parent(), nullptr);
+  EXPECT_EQ(c->globalCharIndex(), 12);
+  EXPECT_EQ(d->globalCharIndex(), 16);
+
+  // Only the grandchild kept: the levels between are freed with the root.
+  {
+    Tags tags = Parse("ab<A>cd<B>e<C/></B></A>");
+    d = tags[0]->subTags[0]->subTags[0];
+  }
+  EXPECT_EQ(d->globalCharIndex(), 11);
+
+  // A child taken out by RemoveChild counts from the start of its own string again.
+  Tags tags = Parse("ab<A>cd<B/></A>");
+  auto child = tags[0]->subTags[0];
+  EXPECT_EQ(child->globalCharIndex(), 7);
+  tags[0]->RemoveChild(child);
+  EXPECT_EQ(child->globalCharIndex(), 2);
+  // Moved under another parent, it counts from that parent's content.
+  tags[0]->AddChild(child);
+  tags.clear();
+  EXPECT_EQ(child->globalCharIndex(), 7);
+}
+
 TEST_F(TagGeneratorTest, PositionsCountUtf16Units) {
   // U+1F600 is two UTF-16 units, U+00E9 and U+4F60 one each.
   const std::string text = "\xF0\x9F\x98\x80\xC3\xA9<A=\xF0\x9F\x98\x80>\xE4\xBD\xA0<B/></A><C/>";

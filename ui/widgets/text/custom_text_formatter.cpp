@@ -50,12 +50,16 @@ void CustomTextFormatter::FilteUnusedTags(TagGenerator::TagList& tags) const {
         continue;
       }
       const int32_t shift = tag->localStartCharIndex + tag->contentOffset;
+      // The lifted children keep their absolute index: they count from the
+      // start of the string that held the dropped tag.
+      const int32_t holder_start = tag->globalCharIndex() - tag->localStartCharIndex;
       TagGenerator::TagList children = std::move(tag->subTags);
       tag->subTags.clear();
       for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (!*it) continue;
         (*it)->localStartCharIndex += shift;
         (*it)->_parent.reset();
+        (*it)->holder_start_ = holder_start;
         pending.push_back(std::move(*it));
       }
     }

@@ -284,14 +284,22 @@ class Parse {
 // ---- TagInfo ----
 
 TagGenerator::TagInfo::~TagInfo() {
+  if (subTags.empty()) return;
   // Children owned only by this record are flattened into one list first, so a
-  // tree nested thousands deep is freed in a loop.
-  TagList pending = std::move(subTags);
+  // tree nested thousands deep is freed in a loop. Each child learns where its
+  // string starts before its parent goes, for the ones someone else keeps.
+  std::vector<std::pair<std::shared_ptr<TagInfo>, int64_t>> pending;
+  const int64_t content_start = static_cast<int64_t>(globalCharIndex()) + contentOffset;
+  for (auto& child : subTags) pending.emplace_back(std::move(child), content_start);
+  subTags.clear();
   while (!pending.empty()) {
-    std::shared_ptr<TagInfo> last = std::move(pending.back());
+    auto [last, start] = std::move(pending.back());
     pending.pop_back();
-    if (last && last.use_count() == 1) {
-      for (auto& child : last->subTags) pending.push_back(std::move(child));
+    if (!last) continue;
+    last->holder_start_ = static_cast<int32_t>(start);
+    if (last.use_count() == 1) {
+      const int64_t inner = start + last->localStartCharIndex + last->contentOffset;
+      for (auto& child : last->subTags) pending.emplace_back(std::move(child), inner);
       last->subTags.clear();
     }
   }
@@ -322,8 +330,14 @@ void TagGenerator::TagInfo::SetContentView(std::shared_ptr<const std::string> so
 
 int32_t TagGenerator::TagInfo::globalCharIndex() const {
   int64_t index = localStartCharIndex;
-  for (auto p = parent(); p; p = p->parent()) index += static_cast<int64_t>(p->localStartCharIndex) + p->contentOffset;
-  return static_cast<int32_t>(index);
+  const TagInfo* top = this;
+  std::shared_ptr<TagInfo> p = parent();
+  while (p) {
+    index += static_cast<int64_t>(p->localStartCharIndex) + p->contentOffset;
+    top = p.get();
+    p = p->parent();
+  }
+  return static_cast<int32_t>(index + top->holder_start_);
 }
 
 void TagGenerator::TagInfo::AddChild(const std::shared_ptr<TagInfo>& child) {
@@ -341,6 +355,7 @@ void TagGenerator::TagInfo::RemoveChild(const std::shared_ptr<TagInfo>& child) {
     }
   }
   child->_parent.reset();
+  child->holder_start_ = 0;
 }
 
 const std::string* TagGenerator::TagInfo::GetValue(std::string_view key) const {

@@ -61,7 +61,9 @@ class TagGenerator {
 
     // The parent tag, or null at the top level (or once the parent is gone).
     std::shared_ptr<TagInfo> parent() const { return _parent.lock(); }
-    // Absolute index of the tag's "<" in the parsed text.
+    // Absolute index of the tag's "<" in the parsed text: through the parent
+    // while it lives; a tag whose parent is gone keeps the position its parent
+    // gave it, so a kept child stays right after the result list is dropped.
     int32_t globalCharIndex() const;
 
     void AddChild(const std::shared_ptr<TagInfo>& child);
@@ -90,6 +92,10 @@ class TagGenerator {
     friend class TagGenerator;
     friend class CustomTextFormatter;
     std::weak_ptr<TagInfo> _parent;
+    // Absolute index of the start of the string that holds the tag, used when
+    // no parent lives: 0 at the top level, set when a parent is freed and when
+    // the formatter lifts the tag out of a dropped one.
+    int32_t holder_start_ = 0;
     // content: [content_begin_, content_begin_ + content_size_) of *source_
     std::shared_ptr<const std::string> source_;
     size_t content_begin_ = 0;
