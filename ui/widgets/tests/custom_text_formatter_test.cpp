@@ -108,8 +108,33 @@ TEST_F(CustomTextFormatterTest, PositionsInUtf16UnitsAndParameters) {
             "\xF0\x9F\x98\x80k,1,a b\xC3\xA9");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0]->formatedPositionIndex, 2);
-  // Malformed bytes outside the tags reach the output as they were.
-  EXPECT_EQ(formatter.Format("\xFF<ClientContent=z/>\xFE"), "\xFFz\xFE");
+}
+
+// A byte that is no UTF-8 reads as U+FFFD wherever it stands: at the top
+// level, inside kept tags and inside dropped ones; positions count it as one
+// unit either way.
+TEST_F(CustomTextFormatterTest, MalformedUtf8ReadsAsReplacementEverywhere) {
+  formatter.AddTagFormatter("X", Returns("#"));
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"\xFF<X/>\xFE", r + "#" + r},
+      {"\xFF<X>\xFE</X>\xC3", r + "#" + r + r},
+      {"a\xFF<X>b\xFE<X>\xE4\xBD</X></X>c", "a" + r + "#b" + r + "#" + r + r + "c"},  // one per byte
+      {"\xFF<b>\xFE<X/></b>", r + "<b>" + r + "#</b>"},
+      {"\xFF<b>\xFE</b>", r + "<b>" + r + "</b>"},  // no tag kept
+      {"plain \xFF", "plain " + r},                 // no tag at all
+      {"\xED\xA0\x80<X/>", r + r + r + "#"},        // an encoded surrogate is three bad bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatter.Format(c.text), c.expected) << c.text;
+  Tags out;
+  formatter.Format("\xFF\xFE<X>\xFF<X/></X>", &out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->formatedPositionIndex, 2);
+  EXPECT_EQ(out[0]->subTags[0]->formatedPositionIndex, 1);  // inside X's formatted content
+  EXPECT_EQ(out[0]->content(), r + "<X/>");
 }
 
 TEST_F(CustomTextFormatterTest, PartialTreeAfterParseError) {

@@ -12,12 +12,16 @@ void CustomTextFormatter::AddTagFormatter(const std::string& tagName, TagFormatt
 }
 
 std::string CustomTextFormatter::Format(std::string_view text, TagGenerator::TagList* outTags) {
+  // The parser reads malformed UTF-8 as U+FFFD; the text around the tags is
+  // read the same way, so one output never mixes repaired and raw bytes.
+  std::string repaired;
+  const std::string_view wellFormed = text::WellFormed(text, repaired);
   TagGenerator generator;
-  TagGenerator::TagList& tags = generator.FetchTagsV2(text);
+  TagGenerator::TagList& tags = generator.FetchTagsV2(wellFormed);
   FilteUnusedTags(tags);
   if (outTags) outTags->insert(outTags->end(), tags.begin(), tags.end());
-  if (tags.empty()) return std::string(text);
-  return FormatByTags(text, tags);
+  if (tags.empty()) return std::string(wellFormed);
+  return FormatByTags(wellFormed, tags);
 }
 
 std::string CustomTextFormatter::QuadGenerater(const TagInfo& tag) {

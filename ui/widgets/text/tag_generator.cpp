@@ -100,21 +100,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Appends text with every malformed UTF-8 byte replaced by U+FFFD.
-void AppendWellFormed(std::string& out, std::string_view bytes) {
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t len = text::Utf8SequenceLength(s + i, bytes.size() - i);
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(bytes.substr(i, len));
-      i += len;
-    }
-  }
-}
-
 // Percent escapes decode as UTF-8 bytes, "+" reads as a space; a "%" without
 // two hex digits stays as written.
 std::string UrlUnescape(std::string_view value) {
@@ -134,7 +119,7 @@ std::string UrlUnescape(std::string_view value) {
   }
   std::string out;
   out.reserve(bytes.size());
-  AppendWellFormed(out, bytes);
+  text::AppendWellFormed(out, bytes);
   return out;
 }
 
@@ -151,7 +136,7 @@ class Parse {
   // well-formed UTF-8 is read from a copy with each bad byte as U+FFFD (one
   // unit either way, so positions still fit the original text).
   Parse(std::string_view text, TagGenerator::TagList& result)
-      : text_(WellFormed(text)), result_(result), units_(text_) {}
+      : text_(text::WellFormed(text, repaired_)), result_(result), units_(text_) {}
 
   // Throws the parse's error; what was built stays in the result list.
   void Run() {
@@ -251,24 +236,6 @@ class Parse {
       p = i;
     }
     return p;
-  }
-
-  std::string_view WellFormed(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-      if (s[i] < 0x80) {
-        ++i;
-        continue;
-      }
-      const size_t len = text::Utf8SequenceLength(s + i, text.size() - i);
-      if (len == 0) {
-        repaired_.reserve(text.size() + 16);
-        AppendWellFormed(repaired_, text);
-        return repaired_;
-      }
-      i += len;
-    }
-    return text;
   }
 
   std::string repaired_;

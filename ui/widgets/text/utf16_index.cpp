@@ -28,6 +28,46 @@ size_t Utf8SequenceLength(const unsigned char* s, size_t available) {
   return n;
 }
 
+void AppendWellFormed(std::string& out, std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t run = 0;  // start of the pending run of good bytes
+  for (size_t i = 0; i < bytes.size();) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t len = Utf8SequenceLength(s + i, bytes.size() - i);
+    if (len != 0) {
+      i += len;
+      continue;
+    }
+    out.append(bytes.substr(run, i - run));
+    out += "\xEF\xBF\xBD";
+    run = ++i;
+  }
+  out.append(bytes.substr(run));
+}
+
+std::string_view WellFormed(std::string_view text, std::string& storage) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t len = Utf8SequenceLength(s + i, n - i);
+    if (len == 0) {
+      storage.clear();
+      storage.reserve(n + 16);
+      AppendWellFormed(storage, text);
+      return storage;
+    }
+    i += len;
+  }
+  return text;
+}
+
 int32_t Utf16Length(std::string_view utf8) {
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();

@@ -5,12 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace LanternbrookUI::text {
 
 // Bytes of the well-formed UTF-8 sequence at s[0], or 0 when it is malformed.
 size_t Utf8SequenceLength(const unsigned char* s, size_t available);
+
+// Appends bytes with every malformed UTF-8 byte replaced by U+FFFD.
+void AppendWellFormed(std::string& out, std::string_view bytes);
+// The text itself when it is well-formed UTF-8; otherwise a repaired copy
+// (each malformed byte as U+FFFD, one unit either way) made in `storage`.
+std::string_view WellFormed(std::string_view text, std::string& storage);
 
 // UTF-16 units of a UTF-8 text.
 int32_t Utf16Length(std::string_view utf8);
