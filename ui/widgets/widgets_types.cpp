@@ -91,7 +91,8 @@ const engine::TypeInfo& TagGenerator::TagInfo::RegisterType() {
                   [](T& tag, engine::Value v) {
                     if (v.IsNull()) tag.set_content(std::nullopt); else tag.set_content(v.ToString());
                   })
-        .Field("formatedContent", &T::formatedContent)
+        .Property("formatedContent", [](const T& tag) { return std::string(tag.formatedContent()); },
+                  &T::set_formatedContent)
         .Field("formatedPositionIndex", &T::formatedPositionIndex)
         .Field("quad", &T::quad)
         .Field("isEnd", &T::isEnd)

@@ -36,7 +36,7 @@ TEST_F(CustomTextFormatterTest, KeptTagIsReplacedByOutputAndContent) {
   EXPECT_EQ(formatter.Format("pre<X>in</X>post", &out), "pre[inpost");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0]->formatedPositionIndex, 3);
-  EXPECT_EQ(out[0]->formatedContent, "[in");
+  EXPECT_EQ(out[0]->formatedContent(), "[in");
 }
 
 TEST_F(CustomTextFormatterTest, ChildOfDroppedTagIsLifted) {
@@ -73,10 +73,10 @@ TEST_F(CustomTextFormatterTest, NestedKeptTags) {
   ASSERT_EQ(out.size(), 1u);
   const auto& a = out[0];
   EXPECT_EQ(a->formatedPositionIndex, 2);
-  EXPECT_EQ(a->formatedContent, "<x*yz");
+  EXPECT_EQ(a->formatedContent(), "<x*yz");
   const auto& b = a->subTags[0];
   EXPECT_EQ(b->formatedPositionIndex, 1);  // inside A's formatted content
-  EXPECT_EQ(b->formatedContent, "*y");
+  EXPECT_EQ(b->formatedContent(), "*y");
 }
 
 TEST_F(CustomTextFormatterTest, FormattersRunInRegistrationOrder) {
@@ -182,6 +182,65 @@ TEST_F(CustomTextFormatterTest, DeeplyNestedKeptTags) {
   std::string open, close;
   for (int i = 0; i < 2000; ++i) open += "<a>", close += "</a>";
   EXPECT_EQ(formatter.Format(open + "x" + close), "x");
+}
+
+// Thirty thousand kept levels, each adding output: every tag's formatted
+// content is a piece of its parent's (one shared output, not a copy per level).
+TEST_F(CustomTextFormatterTest, DeepNestingSharesOneOutput) {
+  formatter.AddTagFormatter("a", Returns("["));
+  const size_t depth = 30000;
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += "<a>";
+  text += "x";
+  for (size_t i = 0; i < depth; ++i) text += "</a>";
+  Tags out;
+  const std::string result = formatter.Format(text, &out);
+  EXPECT_EQ(result, std::string(depth, '[') + "x");
+  ASSERT_EQ(out.size(), 1u);
+  TagPtr tag = out[0];
+  for (size_t level = 0; level < depth; ++level) {
+    const std::string_view fc = tag->formatedContent();
+    ASSERT_EQ(fc.size(), depth - level + 1) << level;
+    ASSERT_EQ(tag->formatedPositionIndex, 0) << level;
+    if (level == 0 || level == depth / 2 || level == depth - 1) {
+      EXPECT_EQ(fc, std::string(depth - level, '[') + "x") << level;
+    }
+    if (level + 1 == depth) break;
+    ASSERT_EQ(tag->subTags.size(), 1u) << level;
+    const TagPtr child = tag->subTags[0];
+    const std::string_view inner = child->formatedContent();
+    ASSERT_TRUE(inner.data() >= fc.data() && inner.data() + inner.size() <= fc.data() + fc.size()) << level;
+    tag = child;
+  }
+  // Set from a script, it is a text of its own.
+  tag->set_formatedContent("set");
+  EXPECT_EQ(tag->formatedContent(), "set");
+}
+
+// A formatter may change the tree being walked: empty its parent's list of
+// children, replace its parent's content, re-add tags. The walk goes on over
+// what is left and the text read so far stays valid.
+TEST_F(CustomTextFormatterTest, FormattersMayChangeTheTreeBeingWalked) {
+  formatter.AddTagFormatter("A", Returns("<"));
+  formatter.AddTagFormatter("B", CustomTextFormatter::TagFormatter::Keyed(nullptr, [](TagPtr tag) {
+    if (auto parent = tag->parent()) {
+      parent->subTags.clear();
+      parent->set_content(std::string("replaced"));
+    }
+    return std::string("*");
+  }));
+  Tags out;
+  EXPECT_EQ(formatter.Format("0<A>x<B>y</B>z<B>w</B>v</A>1", &out), "0<x*yz<B>w</B>v1");
+  formatter.AddTagFormatter("C", CustomTextFormatter::TagFormatter::Keyed(nullptr, [](TagPtr tag) {
+    if (auto parent = tag->parent()) {
+      auto extra = std::make_shared<TagGenerator::TagInfo>();
+      extra->tagName = "D";
+      extra->localStartCharIndex = 1000;  // past the end: clamped
+      parent->AddChild(extra);
+    }
+    return std::string("+");
+  }));
+  EXPECT_EQ(formatter.Format("<A>a<C/>b</A>"), "<a+b");
 }
 
 }  // namespace

@@ -295,6 +295,17 @@ void TagGenerator::TagInfo::SetContentView(std::shared_ptr<const std::string> so
   content_size_ = size;
 }
 
+std::string_view TagGenerator::TagInfo::formatedContent() const {
+  if (!formated_) return {};
+  return std::string_view(*formated_).substr(formated_begin_, formated_size_);
+}
+
+void TagGenerator::TagInfo::set_formatedContent(std::string value) {
+  formated_size_ = value.size();
+  formated_begin_ = 0;
+  formated_ = std::make_shared<const std::string>(std::move(value));
+}
+
 int32_t TagGenerator::TagInfo::globalCharIndex() const {
   int64_t index = localStartCharIndex;
   const TagInfo* top = this;

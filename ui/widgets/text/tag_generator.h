@@ -45,7 +45,6 @@ class TagGenerator {
     int32_t localStartCharIndex = 0;      // "<" in the string that holds the tag
     int32_t length = 0;                   // through "/>" or the end tag; 0 until the end is found
     int32_t contentOffset = 0;            // "<" to the first character after the opening tag
-    std::string formatedContent;
     int32_t formatedPositionIndex = -1;
     bool quad = false;
     TagList subTags;
@@ -58,6 +57,12 @@ class TagGenerator {
     void set_content(std::optional<std::string> value);
     // The content as a piece of a shared text (how the parser fills it).
     void SetContentView(std::shared_ptr<const std::string> source, size_t begin, size_t size);
+
+    // What the formatter put in the tag's place: its formatters' output and
+    // its formatted content. A piece of the formatter's one output buffer, so
+    // nested tags share their text instead of each holding a copy.
+    std::string_view formatedContent() const;
+    void set_formatedContent(std::string value);
 
     // The parent tag, or null at the top level (or once the parent is gone).
     std::shared_ptr<TagInfo> parent() const { return _parent.lock(); }
@@ -100,6 +105,10 @@ class TagGenerator {
     std::shared_ptr<const std::string> source_;
     size_t content_begin_ = 0;
     size_t content_size_ = 0;
+    // formatedContent: [formated_begin_, formated_begin_ + formated_size_) of *formated_
+    std::shared_ptr<const std::string> formated_;
+    size_t formated_begin_ = 0;
+    size_t formated_size_ = 0;
   };
 
   // Parses text; returns the result list (top-level tags in text order). A

@@ -34,6 +34,12 @@ class Utf16Cursor {
   // The byte offset of a unit offset, clamped to the text; a unit offset inside a
   // surrogate pair goes to the end of that character.
   size_t ByteAt(int64_t units);
+  // Moves to a position known from elsewhere: `byte` (clamped to the text)
+  // holds `units` units before it.
+  void Seek(size_t byte, int32_t units) {
+    byte_ = byte < text_.size() ? byte : text_.size();
+    units_ = units;
+  }
 
  private:
   size_t Step() const;  // bytes of the character at byte_
