@@ -29,8 +29,10 @@ class Pattern {
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
                           PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
     if (!code_) throw engine::ArgumentError(std::string("tag pattern does not compile: ") + pattern);
-    pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
+    // The interpreter serves when JIT is unavailable.
+    jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
     data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+    ovector_ = pcre2_get_ovector_pointer(data_);
   }
   ~Pattern() {
     pcre2_match_data_free(data_);
@@ -39,16 +41,20 @@ class Pattern {
   Pattern(const Pattern&) = delete;
   Pattern& operator=(const Pattern&) = delete;
 
-  // Searches from `start` (anchored there when `anchored`); true on a match.
-  bool Search(std::string_view subject, size_t start, bool anchored = false) {
-    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
-                               (anchored ? PCRE2_ANCHORED : 0) | PCRE2_NO_UTF_CHECK, data_, Context());
+  // Searches from `start`; true on a match. A pattern that starts with \G is
+  // anchored there by itself: no match-time option is passed, since the JIT
+  // serves only matches without one (the subject is known to be UTF-8).
+  bool Search(std::string_view subject, size_t start) {
+    const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    const int rc = jit_ ? pcre2_jit_match(code_, text, subject.size(), start, 0, data_, Context())
+                        : pcre2_match(code_, text, subject.size(), start, PCRE2_NO_UTF_CHECK, data_, Context());
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     if (rc < 0) throw engine::Exception("tag pattern match failed (" + std::to_string(rc) + ")");
-    ovector_ = pcre2_get_ovector_pointer(data_);
     groups_ = static_cast<uint32_t>(rc);
     return true;
   }
+  // Whether matches run in the JIT's compiled code.
+  bool Jit() const { return jit_; }
   bool Matched(uint32_t group) const { return group < groups_ && ovector_[2 * group] != PCRE2_UNSET; }
   size_t Begin(uint32_t group) const { return ovector_[2 * group]; }
   size_t End(uint32_t group) const { return ovector_[2 * group + 1]; }
@@ -77,6 +83,7 @@ class Pattern {
 
   pcre2_code* code_ = nullptr;
   pcre2_match_data* data_ = nullptr;
+  bool jit_ = false;
   PCRE2_SIZE* ovector_ = nullptr;
   uint32_t groups_ = 0;
 };
@@ -215,7 +222,7 @@ class Parse {
   // Reads `name=value` pairs from p; returns the position where the list ended.
   size_t DecodeParams(TagGenerator::TagInfo& tag, size_t p) {
     Pattern& name_pattern = Shared().param;
-    while (name_pattern.Search(text_, p, true)) {
+    while (name_pattern.Search(text_, p)) {
       const std::string_view name = name_pattern.Group(text_, 1);
       const size_t value_begin = name_pattern.End(0);
       size_t i = value_begin;
