@@ -239,7 +239,7 @@ class Parse {
         throw engine::Exception("Parameter " + std::string(name) + " of tag " + tag.tagName +
                                 " is not terminated before the end of the text");
       const std::string_view value = TrimSpacesAndQuotes(text_.substr(value_begin, i - value_begin));
-      tag.parameters.Add(std::string(name), std::string(value));
+      tag.parameters.Add(name, std::string(value));
       p = i;
     }
     return p;
@@ -344,7 +344,7 @@ void TagGenerator::TagInfo::RemoveChild(const std::shared_ptr<TagInfo>& child) {
 }
 
 const std::string* TagGenerator::TagInfo::GetValue(std::string_view key) const {
-  return parameters.Find(std::string(key));
+  return parameters.Find(key);
 }
 
 void TagGenerator::TagInfo::SetValue(const std::string& key, const engine::Value& value) {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/base/ordered_map.h"
 #include "platform/engine/base/value.h"
+#include "ui/widgets/text/tag_parameters.h"
 
 namespace engine {
 class TypeInfo;
@@ -34,7 +34,8 @@ class TagGenerator {
 
   class TagInfo : public engine::HostObject {
    public:
-    TagInfo() = default;
+    // User-provided, so a new record is not zero-filled before its members are built.
+    TagInfo() {}
     // Frees deep subtrees without recursing once per level.
     ~TagInfo() override;
     TagInfo(const TagInfo&) = delete;
@@ -48,7 +49,7 @@ class TagGenerator {
     int32_t formatedPositionIndex = -1;
     bool quad = false;
     TagList subTags;
-    engine::OrderedMap<std::string, std::string> parameters;
+    TagParameters parameters;
     bool isEnd = false;
 
     // The raw characters between the opening tag and its end tag; none for a

@@ -1,6 +1,19 @@
 #include "ui/widgets/text/utf16_index.h"
 
+#include <cstring>
+
 namespace LanternbrookUI::text {
+
+namespace {
+
+// True when the eight bytes at s are all ASCII.
+inline bool Ascii8(const unsigned char* s) {
+  uint64_t w;
+  std::memcpy(&w, s, sizeof w);
+  return (w & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
 
 size_t Utf8SequenceLength(const unsigned char* s, size_t available) {
   const unsigned char c = s[0];
@@ -52,6 +65,10 @@ std::string_view WellFormed(std::string_view text, std::string& storage) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
+    if (n - i >= 8 && Ascii8(s + i)) {
+      i += 8;
+      continue;
+    }
     if (s[i] < 0x80) {
       ++i;
       continue;
@@ -99,7 +116,18 @@ size_t Utf16Cursor::Step() const {
 int32_t Utf16Cursor::UnitsAt(size_t byte) {
   if (byte > text_.size()) byte = text_.size();
   if (byte < byte_) byte_ = 0, units_ = 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
   while (byte_ < byte) {
+    if (byte - byte_ >= 8 && Ascii8(s + byte_)) {
+      byte_ += 8;
+      units_ += 8;
+      continue;
+    }
+    if (s[byte_] < 0x80) {
+      ++byte_;
+      ++units_;
+      continue;
+    }
     const size_t len = Step();
     if (byte_ + len > byte) break;  // inside a sequence: count from its start
     byte_ += len;
@@ -111,7 +139,13 @@ int32_t Utf16Cursor::UnitsAt(size_t byte) {
 size_t Utf16Cursor::ByteAt(int64_t units) {
   if (units <= 0) return 0;
   if (units < units_) byte_ = 0, units_ = 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
   while (units_ < units && byte_ < text_.size()) {
+    if (units - units_ >= 8 && text_.size() - byte_ >= 8 && Ascii8(s + byte_)) {
+      byte_ += 8;
+      units_ += 8;
+      continue;
+    }
     const size_t len = Step();
     byte_ += len;
     units_ += len == 4 ? 2 : 1;
