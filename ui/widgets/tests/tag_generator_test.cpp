@@ -190,6 +190,61 @@ TEST_F(TagGeneratorTest, TextsWithoutTagsOrWithLoneEndTags) {
 }
 
 // Each failing text: the logged message and what stays in the list.
+// Where the opening tag closes: the first ">" after the parameters, read as
+// "/>" when a "/" after the parameters stands just before it.
+TEST_F(TagGeneratorTest, OpeningTagClose) {
+  struct Case {
+    const char* text;
+    bool isEnd;
+    int32_t contentOffset;
+  } cases[] = {
+      {"<A/>", true, 4},
+      {"<A=x />", true, 7},
+      {"<A junk/>", true, 9},
+      {"<A k=v/ >x</A>", false, 9},  // the "/" is part of the value
+      {"<A k=\"a/\">x</A>", false, 10},
+      {"<A k=v />", true, 9},
+      {"<A k=v>x</A>", false, 7},
+      {"<A k=v junk / >x</A>", false, 15},
+  };
+  for (const auto& c : cases) {
+    Tags tags = Parse(c.text);
+    ASSERT_EQ(tags.size(), 1u) << c.text;
+    EXPECT_EQ(tags[0]->isEnd, c.isEnd) << c.text;
+    EXPECT_EQ(tags[0]->contentOffset, c.contentOffset) << c.text;
+  }
+  EXPECT_EQ(*Parse("<A k=v/ >x</A>")[0]->GetValue("k"), "v/");
+}
+
+// Many parameters keep their order and their lookups; a repeat is refused
+// wherever it comes.
+TEST_F(TagGeneratorTest, ManyParameters) {
+  std::string text = "<A";
+  for (int i = 0; i < 40; ++i) text += " p" + std::to_string(i) + "=" + std::to_string(i * 2);
+  Tags tags = Parse(text + "/>");
+  ASSERT_EQ(tags.size(), 1u);
+  ASSERT_EQ(tags[0]->parameters.size(), 40u);
+  int i = 0;
+  for (const auto& [name, value] : tags[0]->parameters) {
+    EXPECT_EQ(name, "p" + std::to_string(i));
+    EXPECT_EQ(value, std::to_string(i * 2));
+    ++i;
+  }
+  EXPECT_EQ(*tags[0]->GetValue("p33"), "66");
+  EXPECT_EQ(tags[0]->GetValue("p40"), nullptr);
+  tags[0]->SetValue("p33", engine::Value(std::string("x")));
+  tags[0]->SetValue("new", engine::Value(std::string("y")));
+  EXPECT_EQ(*tags[0]->GetValue("p33"), "x");
+  EXPECT_EQ(*tags[0]->GetValue("new"), "y");
+  EXPECT_EQ(tags[0]->parameters.size(), 41u);
+  for (const char* repeat : {" p3=1", " p30=1"}) {
+    ClearLogs();
+    TagGenerator generator;
+    EXPECT_TRUE(generator.FetchTagsV2(text + repeat + "/>").empty()) << repeat;
+    ExpectLog(engine::LogType::Exception, "An item with the same key has already been added.");
+  }
+}
+
 TEST_F(TagGeneratorTest, FailuresAreLoggedAndKeepThePartialTree) {
   struct Case {
     std::string text;

@@ -15,7 +15,6 @@ namespace {
 // \w as the markup means it: letters, non-spacing marks, decimal digits, connector punctuation.
 #define TAG_WORD "[\\p{L}\\p{Mn}\\p{Nd}\\p{Pc}]"
 constexpr const char* kOpenTag = "<(" TAG_WORD "+)((=(.+?))?(/>| |>))?";
-constexpr const char* kOpenTagClose = "(>)|(/>)";
 constexpr const char* kParamName = "\\G[ ]*(" TAG_WORD "+)=";
 constexpr const char* kOpenOrEndTag = "<(" TAG_WORD "+)((=(.+?))?(/>| |>))?|</(" TAG_WORD "+)>";
 #undef TAG_WORD
@@ -90,7 +89,6 @@ class Pattern {
 
 struct Patterns {
   Pattern open{kOpenTag};
-  Pattern close{kOpenTagClose};
   Pattern param{kParamName};
   Pattern open_or_end{kOpenOrEndTag};
 };
@@ -189,7 +187,6 @@ class Parse {
 
   // Reads one opening tag whose pattern match is in `m`; returns where reading goes on.
   size_t BeginTag(Pattern& m) {
-    Patterns& patterns = Shared();
     const size_t start = m.Begin(0);
     const int32_t start_units = units_.UnitsAt(start);
     auto tag = std::make_shared<TagGenerator::TagInfo>();
@@ -204,13 +201,17 @@ class Parse {
     } else {
       open_.back().tag->AddChild(tag);
     }
-    if (!patterns.close.Search(text_, params_end))
+    // The close "(>)|(/>)": its leftmost match is "/>" when the first ">" from
+    // here has a "/" just before it (inside the searched range), else that ">".
+    const size_t gt = params_end < text_.size() ? text_.find('>', params_end) : std::string_view::npos;
+    if (gt == std::string_view::npos)
       throw engine::Exception("Formate error:" + std::string(text_) +
                               ",searchStartOffset = " + std::to_string(units_.UnitsAt(params_end)));
-    const size_t close_end = patterns.close.End(0);
+    const bool self_closing = gt > params_end && text_[gt - 1] == '/';
+    const size_t close_end = gt + 1;
     const int32_t close_end_units = units_.UnitsAt(close_end);
     raw->contentOffset = close_end_units - start_units;
-    if (patterns.close.Matched(2)) {
+    if (self_closing) {
       raw->isEnd = true;
       raw->length = raw->contentOffset;
     } else {
@@ -222,7 +223,9 @@ class Parse {
   // Reads `name=value` pairs from p; returns the position where the list ended.
   size_t DecodeParams(TagGenerator::TagInfo& tag, size_t p) {
     Pattern& name_pattern = Shared().param;
-    while (name_pattern.Search(text_, p)) {
+    // p is at the opening tag's terminator or a value's: a parameter can only
+    // follow a space (the pattern's [ ]* then a word character).
+    while (p < text_.size() && text_[p] == ' ' && name_pattern.Search(text_, p)) {
       const std::string_view name = name_pattern.Group(text_, 1);
       const size_t value_begin = name_pattern.End(0);
       size_t i = value_begin;
