@@ -6,6 +6,7 @@
 
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/reflection/serialization.h"
 
 using Tarn::Task::Promise;
 
@@ -19,7 +20,7 @@ engine::Value Host(std::shared_ptr<engine::HostObject> h) { return engine::Value
 
 // The raw answer of a login without its tokens: the known token text, and the
 // value of every JSON member whose name holds "token", read "***".
-void RedactTokens(nlohmann::json& j) {
+void RedactTokens(engine::Json& j) {
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       std::string key = it.key();
@@ -41,7 +42,13 @@ std::string WithoutTokens(const sdk::LoginResult& r) {
     const std::string& t = r.Token->TokenString;
     for (size_t at = text.find(t); at != std::string::npos; at = text.find(t, at + 3)) text.replace(at, t.size(), "***");
   }
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  // Read through the capped parse: the walk below recurses once per level.
+  engine::Json j;
+  try {
+    j = engine::serial::ParseJson(text);
+  } catch (const engine::FormatError&) {
+    return "(the login answer is nested too deep to show)";
+  }
   if (j.is_discarded()) return text;
   RedactTokens(j);
   return j.dump();

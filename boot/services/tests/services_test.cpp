@@ -273,6 +273,10 @@ TEST_F(ServicesTest, SocialLoginTable) {
       {{true, std::nullopt, nullptr, ""}, "2 user cancelled"},
       {{false, std::string("denied"), nullptr, ""}, "10 denied"},
       {{false, std::nullopt, nullptr, R"({"access_token":"SECRET-1","x":1})"}, "11 Login failed"},
+      // An answer nested far past the depth cap is neither walked nor shown.
+      {{false, std::nullopt, nullptr,
+        R"({"x":)" + std::string(100000, '[') + R"({"id_token":"SECRET-3"})" + std::string(100000, ']') + "}"},
+       "11 Login failed"},
   };
   for (auto& c : cases) {
     auto q = FacebookHelper::Login();
@@ -282,7 +286,7 @@ TEST_F(ServicesTest, SocialLoginTable) {
     EXPECT_EQ(reasonOf(q), c.expect);
   }
   auto requests = sdk::SocialLogin::LoginRequests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[0], (std::vector<std::string>{"public_profile", "email"}));
 
   auto token = std::make_shared<sdk::AccessToken>("SECRET-2", "u1");
@@ -292,7 +296,7 @@ TEST_F(ServicesTest, SocialLoginTable) {
   EXPECT_EQ(ok->result().AsHost<sdk::AccessToken>(), token);
   auto again = FacebookHelper::Login();  // logged in: resolved at once, without the SDK
   EXPECT_EQ(again->state(), Promise::State::Resolved);
-  EXPECT_EQ(sdk::SocialLogin::LoginRequests().size(), 4u);
+  EXPECT_EQ(sdk::SocialLogin::LoginRequests().size(), 5u);
   EXPECT_EQ(FacebookHelper::currentToken(), token);
 
   for (const auto& entry : Logs()) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/reflection/serialization.h"
 
 namespace engine {
 
@@ -91,7 +92,10 @@ void Preferences::Load() {
   std::string problem;
   OrderedMap<std::string, Entry> loaded;
   try {
-    auto doc = nlohmann::ordered_json::parse(text);
+    // The capped parse refuses a file nested past the depth cap; a syntax
+    // error is parsed again for the parser's own message (it stops there).
+    auto doc = serial::ParseOrderedJson(text);
+    if (doc.is_discarded()) doc = nlohmann::ordered_json::parse(text);
     if (!doc.is_object()) {
       problem = "its top level is not an object";
     } else {

@@ -53,7 +53,12 @@ struct Index {
 };
 
 Index ParseIndex(std::string_view text, uint64_t input_size) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  Json j;
+  try {
+    j = serial::ParseJson(text);
+  } catch (const FormatError&) {
+    throw BundleFormatError("bundle index is nested too deep");
+  }
   if (!j.is_object()) throw BundleFormatError("bundle index is not a JSON object");
   auto fmt = j.find("format");
   if (fmt == j.end() || !fmt->is_number_integer()) throw BundleFormatError("bundle index has no format version");
@@ -288,7 +293,13 @@ Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
   } else if (e.type == "AssetBundleManifest") {
     made = AssetBundleManifest::FromJson(text);
   } else {
-    Json data = Json::parse(text, nullptr, false);
+    Json data;
+    try {
+      data = serial::ParseJson(text);
+    } catch (const FormatError& error) {
+      Debug::LogError("Loading the asset '" + path + "' of bundle " + name_ + ": " + error.Message());
+      return nullptr;
+    }
     if (e.type == "ObjectTemplate") {
       if (data.is_object()) made = ObjectTemplate::Create(std::move(data), Stem(path));
     } else if (data.is_object()) {
@@ -345,7 +356,12 @@ void AssetBundle::Unload(bool unloadAll) {
 // ---- AssetBundleManifest ----
 
 AssetBundleManifest* AssetBundleManifest::FromJson(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
+  Json j;
+  try {
+    j = serial::ParseJson(text);
+  } catch (const FormatError&) {
+    throw BundleFormatError("bundle manifest is nested too deep");
+  }
   if (!j.is_object() || !j.contains("bundles") || !j["bundles"].is_array()) {
     throw BundleFormatError("bundle manifest has no bundle list");
   }

@@ -72,6 +72,20 @@ TEST_F(BundleTest, ManifestListsHashesAndOrderedDependencies) {
   EXPECT_THROW(AssetBundleManifest::FromJson(R"({"bundles":[{"name":"a","hash":"00"}]})"), BundleFormatError);
 }
 
+// Bundle data nested far past the house depth cap is refused by the capped
+// parse: a clear error for a manifest, a logged error and no asset for data.
+TEST_F(BundleTest, DeeplyNestedDataIsRefused) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += R"({"a":)";
+  deep += "1" + std::string(100000, '}');
+  EXPECT_THROW(AssetBundleManifest::FromJson(R"({"bundles":[],"x":)" + deep + "}"), BundleFormatError);
+  for (const char* type : {"ObjectTemplate", "MonoBehaviourData"}) {
+    auto b = AssetBundle::LoadFromMemory(bundle_format::Write("d", {{"deep.json", type, B(deep)}}));
+    EXPECT_FALSE(b->LoadAsset("deep.json")) << type;
+    ExpectLog(LogType::Error, "nested deeper");
+  }
+}
+
 TEST_F(BundleTest, CacheWritesThroughATemporaryFileAndSurvivesARelaunch) {
   Hash128 h = Hash128::Compute(B("v"));
   EXPECT_FALSE(BundleCache::IsVersionCached("http://x/a", h));

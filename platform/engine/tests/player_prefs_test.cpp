@@ -136,6 +136,21 @@ TEST_F(PreferencesTest, CorruptFileIsKeptAsideWithOneWarning) {
   }
 }
 
+// A file nested far past the house depth cap is refused by the capped parse
+// before anything walks it, and kept aside like any unreadable file.
+TEST_F(PreferencesTest, DeeplyNestedFileIsKeptAside) {
+  const std::string deep = "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  Write(deep);
+  Preferences prefs(folder.string());
+  EXPECT_FALSE(prefs.HasKey("a"));
+  EXPECT_EQ(Warnings(), 1);
+  bool told = false;
+  for (auto& e : console.Entries()) told |= e.type == LogType::Warning && e.text.find("nested deeper") != std::string::npos;
+  EXPECT_TRUE(told);
+  ASSERT_FALSE(prefs.SetAsidePath().empty());
+  EXPECT_EQ(Read(prefs.SetAsidePath()), deep);
+}
+
 TEST_F(PreferencesTest, SecondCorruptionDoesNotOverwriteTheFirstKeptFile) {
   Write("garbage one");
   { Preferences p(folder.string()); }
