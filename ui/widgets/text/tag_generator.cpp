@@ -1,102 +1,14 @@
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include "ui/widgets/text/tag_generator.h"
-
-#include <pcre2.h>
 
 #include "platform/engine/base/errors.h"
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/reflection/invariant_parse.h"
+#include "ui/widgets/text/tag_patterns.h"
 #include "ui/widgets/text/utf16_index.h"
 
 namespace LanternbrookUI {
 
 namespace {
-
-// \w as the markup means it: letters, non-spacing marks, decimal digits, connector punctuation.
-#define TAG_WORD "[\\p{L}\\p{Mn}\\p{Nd}\\p{Pc}]"
-constexpr const char* kOpenTag = "<(" TAG_WORD "+)((=(.+?))?(/>| |>))?";
-constexpr const char* kParamName = "\\G[ ]*(" TAG_WORD "+)=";
-constexpr const char* kOpenOrEndTag = "<(" TAG_WORD "+)((=(.+?))?(/>| |>))?|</(" TAG_WORD "+)>";
-#undef TAG_WORD
-
-// One compiled pattern with its match slots; built once, used on the main thread.
-class Pattern {
- public:
-  explicit Pattern(const char* pattern) {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
-                          PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
-    if (!code_) throw engine::ArgumentError(std::string("tag pattern does not compile: ") + pattern);
-    // The interpreter serves when JIT is unavailable.
-    jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
-    data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-    ovector_ = pcre2_get_ovector_pointer(data_);
-  }
-  ~Pattern() {
-    pcre2_match_data_free(data_);
-    pcre2_code_free(code_);
-  }
-  Pattern(const Pattern&) = delete;
-  Pattern& operator=(const Pattern&) = delete;
-
-  // Searches from `start`; true on a match. A pattern that starts with \G is
-  // anchored there by itself: no match-time option is passed, since the JIT
-  // serves only matches without one (the subject is known to be UTF-8).
-  bool Search(std::string_view subject, size_t start) {
-    const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    const int rc = jit_ ? pcre2_jit_match(code_, text, subject.size(), start, 0, data_, Context())
-                        : pcre2_match(code_, text, subject.size(), start, PCRE2_NO_UTF_CHECK, data_, Context());
-    if (rc == PCRE2_ERROR_NOMATCH) return false;
-    if (rc < 0) throw engine::Exception("tag pattern match failed (" + std::to_string(rc) + ")");
-    groups_ = static_cast<uint32_t>(rc);
-    return true;
-  }
-  // Whether matches run in the JIT's compiled code.
-  bool Jit() const { return jit_; }
-  bool Matched(uint32_t group) const { return group < groups_ && ovector_[2 * group] != PCRE2_UNSET; }
-  size_t Begin(uint32_t group) const { return ovector_[2 * group]; }
-  size_t End(uint32_t group) const { return ovector_[2 * group + 1]; }
-  std::string_view Group(std::string_view subject, uint32_t group) const {
-    return subject.substr(Begin(group), End(group) - Begin(group));
-  }
-
- private:
-  // No catastrophic backtracking is possible in these patterns; the limits only
-  // bound the lazy value scan on very long lines.
-  static pcre2_match_context* Context() {
-    struct Holder {
-      pcre2_match_context* context = pcre2_match_context_create(nullptr);
-      pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
-      Holder() {
-        if (stack) pcre2_jit_stack_assign(context, nullptr, stack);
-      }
-      ~Holder() {
-        if (stack) pcre2_jit_stack_free(stack);
-        pcre2_match_context_free(context);
-      }
-    };
-    static Holder holder;
-    return holder.context;
-  }
-
-  pcre2_code* code_ = nullptr;
-  pcre2_match_data* data_ = nullptr;
-  bool jit_ = false;
-  PCRE2_SIZE* ovector_ = nullptr;
-  uint32_t groups_ = 0;
-};
-
-struct Patterns {
-  Pattern open{kOpenTag};
-  Pattern param{kParamName};
-  Pattern open_or_end{kOpenOrEndTag};
-};
-
-Patterns& Shared() {
-  static Patterns patterns;
-  return patterns;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -145,30 +57,29 @@ class Parse {
 
   // Throws the parse's error; what was built stays in the result list.
   void Run() {
-    Patterns& patterns = Shared();
     size_t p = 0;
+    text::TagMatch m;
     while (true) {
       if (open_.empty()) {
-        if (p > text_.size() || !patterns.open.Search(text_, p)) return;
-        p = BeginTag(patterns.open);
+        if (!text::FindTag(text_, p, false, m)) return;
+        p = BeginTag(m);
         continue;
       }
-      Pattern& m = patterns.open_or_end;
-      if (p > text_.size() || !m.Search(text_, p)) throw engine::Exception("Can not find tag end!");
-      if (m.Matched(1)) {
+      if (!text::FindTag(text_, p, true, m)) throw engine::Exception("Can not find tag end!");
+      if (!m.end_tag) {
         p = BeginTag(m);
         continue;
       }
       TagGenerator::TagInfo& tag = *open_.back().tag;
-      const std::string_view end_name = m.Group(text_, 6);
+      const std::string_view end_name = text_.substr(m.name_begin, m.name_end - m.name_begin);
       if (end_name != tag.tagName)
         throw engine::Exception("Tag Name does not match. start with " + tag.tagName + ",but end with " +
                                 std::string(end_name));
       const OpenTag& open = open_.back();
-      tag.SetContentView(Source(), open.content_begin, m.Begin(0) - open.content_begin);
-      tag.length = units_.UnitsAt(m.End(0)) - open.start_units;
+      tag.SetContentView(Source(), open.content_begin, m.begin - open.content_begin);
+      tag.length = units_.UnitsAt(m.end) - open.start_units;
       open_.pop_back();
-      p = m.End(0);
+      p = m.end;
     }
   }
 
@@ -186,15 +97,15 @@ class Parse {
   }
 
   // Reads one opening tag whose pattern match is in `m`; returns where reading goes on.
-  size_t BeginTag(Pattern& m) {
-    const size_t start = m.Begin(0);
+  size_t BeginTag(const text::TagMatch& m) {
+    const size_t start = m.begin;
     const int32_t start_units = units_.UnitsAt(start);
     auto tag = std::make_shared<TagGenerator::TagInfo>();
     tag->localStartCharIndex = start_units - (open_.empty() ? 0 : open_.back().content_start_units);
-    tag->tagName = std::string(m.Group(text_, 1));
-    if (m.Matched(4)) tag->tagValue = UrlUnescape(m.Group(text_, 4));
-    if (!m.Matched(5)) throw engine::Exception("parse failed");
-    const size_t params_end = DecodeParams(*tag, m.Begin(5));
+    tag->tagName.assign(text_.substr(m.name_begin, m.name_end - m.name_begin));
+    if (m.has_value) tag->tagValue = UrlUnescape(text_.substr(m.value_begin, m.value_end - m.value_begin));
+    if (!m.has_terminator) throw engine::Exception("parse failed");
+    const size_t params_end = DecodeParams(*tag, m.terminator);
     TagGenerator::TagInfo* raw = tag.get();
     if (open_.empty()) {
       result_.push_back(std::move(tag));
@@ -222,12 +133,11 @@ class Parse {
 
   // Reads `name=value` pairs from p; returns the position where the list ended.
   size_t DecodeParams(TagGenerator::TagInfo& tag, size_t p) {
-    Pattern& name_pattern = Shared().param;
     // p is at the opening tag's terminator or a value's: a parameter can only
     // follow a space (the pattern's [ ]* then a word character).
-    while (p < text_.size() && text_[p] == ' ' && name_pattern.Search(text_, p)) {
-      const std::string_view name = name_pattern.Group(text_, 1);
-      const size_t value_begin = name_pattern.End(0);
+    size_t name_begin = 0, name_end = 0, value_begin = 0;
+    while (p < text_.size() && text_[p] == ' ' && text::MatchParamName(text_, p, name_begin, name_end, value_begin)) {
+      const std::string_view name = text_.substr(name_begin, name_end - name_begin);
       size_t i = value_begin;
       bool quoted = false;
       for (; i < text_.size(); ++i) {
