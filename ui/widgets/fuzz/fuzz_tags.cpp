@@ -1,5 +1,6 @@
 // Tagged texts from tables and the server: the parse and the formatter never
-// crash or hang, and every tag's globalCharIndex is the index of its "<".
+// crash or hang, every tag's globalCharIndex is the index of its "<", and the
+// hand-matched tag patterns agree with the regular expressions.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "ui/widgets/text/custom_text_formatter.h"
 #include "ui/widgets/text/tag_generator.h"
+#include "ui/widgets/text/tag_patterns.h"
 #include "ui/widgets/text/utf16_index.h"
 
 namespace {
@@ -46,5 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return f;
   }();
   formatter->Format(text, nullptr);
+
+  std::string storage;
+  const std::string_view well_formed = LanternbrookUI::text::WellFormed(text, storage);
+  for (size_t from = 0; from <= well_formed.size() && from < 64; ++from) {
+    if (from < well_formed.size() && (static_cast<unsigned char>(well_formed[from]) & 0xC0) == 0x80) continue;
+    for (bool or_end : {false, true}) {
+      LanternbrookUI::text::TagMatch a, b;
+      const bool fa = LanternbrookUI::text::FindTag(well_formed, from, or_end, a);
+      const bool fb = LanternbrookUI::text::FindTagByPattern(well_formed, from, or_end, b);
+      if (fa != fb) abort();
+      if (fa && (a.begin != b.begin || a.end != b.end || a.end_tag != b.end_tag || a.name_begin != b.name_begin ||
+                 a.name_end != b.name_end || a.has_value != b.has_value ||
+                 (a.has_value && (a.value_begin != b.value_begin || a.value_end != b.value_end)) ||
+                 a.has_terminator != b.has_terminator || (a.has_terminator && a.terminator != b.terminator)))
+        abort();
+    }
+  }
   return 0;
 }
