@@ -7,7 +7,12 @@
 #include <string>
 
 #include "launch/core_utils.h"
+#include "launch/launch_types.h"
 #include "platform/engine/base/errors.h"
+#include "platform/engine/testing/engine_fixture.h"
+#include "platform/luabind/lua_vm.h"
+#include "platform/luabind/testing/lua_test_util.h"
+#include "script/bind_lists.h"
 
 namespace {
 
@@ -61,6 +66,34 @@ TEST(FormatTimeFromSecondsTest, OutOfRangeIsRefused) {
           << s;
     }
   }
+}
+
+// From scripts, on the main thread and inside a coroutine: far dates print,
+// and a refusal is a Lua error with the platform's message.
+class FormatTimeFromSecondsScriptTest : public engine::testing::EngineFixture {};
+
+TEST_F(FormatTimeFromSecondsScriptTest, FromLua) {
+  LB::Launch::RegisterLaunchTypes();
+  luabind::LuaVm vm;
+  Corvid::RegisterBindLists(vm);
+  ASSERT_TRUE(luabind::testing::RunsOk(vm, R"(
+    local function check()
+      local s = CoreUtils.FormatTimeFromSeconds(32503680000, "yyyy-MM-dd")
+      assert(s == "3000-01-01", s)
+      for _, v in ipairs({0/0, 1/0, -1/0, 1e18, -1e18}) do
+        local ok, err = pcall(CoreUtils.FormatTimeFromSeconds, v, "yyyy")
+        assert(not ok, tostring(v))
+        assert(string.find(tostring(err), "Value to add was out of range", 1, true), tostring(err))
+      end
+      local ok, err = pcall(CoreUtils.FormatTimeFromSeconds, 253402300800, "yyyy")
+      assert(not ok and string.find(tostring(err), "un-representable DateTime", 1, true), tostring(err))
+      return "done"
+    end
+    assert(check() == "done")
+    local co = coroutine.create(check)
+    local ok, result = coroutine.resume(co)
+    assert(ok and result == "done", tostring(result))
+  )"));
 }
 
 }  // namespace
