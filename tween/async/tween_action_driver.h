@@ -83,6 +83,8 @@ class ITweenActionDriver {
   virtual TweenStatus status() const = 0;
   // Runs `continuation` once on every later completion until the driver goes back to its pool.
   virtual void AddContinuation(std::function<void()> continuation) = 0;
+  // The light task of the current run: one value source per run, taken at the first call.
+  virtual VK::Async::LitTask RunTask() = 0;
 };
 
 namespace detail {
@@ -96,7 +98,40 @@ namespace detail {
 int NextDriverHash();
 // The last name of a type, without namespaces, enclosing types or template arguments.
 std::string SimpleTypeName(const std::type_info& type);
+// The value source of a run's light task (tween_operation.cpp): a source
+// waiting on `driver`, with its token; and its completion.
+VK::Async::ILitTaskValueSource* RequestRunSource(ITweenActionDriver* driver, int16_t* token);
+void CompleteRunSource(VK::Async::ILitTaskValueSource* source, int16_t token);
+
+// One run of one driver: the driver and its token when the run was named.
+// A hook that calls out (a callback, a child's advance, a release) reads it
+// before the call and asks afterwards whether the run is still going: the
+// call may have completed, released or recycled its own driver.
+struct HookRun {
+  ITweenActionDriver* driver = nullptr;
+  int16_t token = 0;
+  // Still the same run (not released, not restarted, not recycled).
+  bool Same() const { return driver && driver->token() == token; }
+  // The same run and still running.
+  bool Running() const { return Same() && driver->status() == TweenStatus::Running; }
+};
+// The run whose hook is being called (the innermost one).
+inline HookRun currentHookRun;
+// Names the run around one hook call.
+class HookRunScope {
+ public:
+  HookRunScope(ITweenActionDriver* driver, int16_t token) : _saved(currentHookRun) { currentHookRun = {driver, token}; }
+  ~HookRunScope() { currentHookRun = _saved; }
+  HookRunScope(const HookRunScope&) = delete;
+  HookRunScope& operator=(const HookRunScope&) = delete;
+
+ private:
+  HookRun _saved;
+};
 }  // namespace detail
+
+// The run whose hook is being called: a hook reads it at its start.
+inline detail::HookRun CurrentHookRun() { return detail::currentHookRun; }
 
 template <class TState>
 class TweenActionDriver;
@@ -118,6 +153,18 @@ class TweenAction {
   }
   static void RegisterUpdate(OnUpdate hook) {
     Slots().onUpdate = std::move(hook);
+    _updateFn = nullptr;
+    NoteFilled();
+  }
+  // A hook without captures is kept as a plain function too: the update
+  // runs on every advance, and a direct call is the cheapest.
+  using UpdateFn = void (*)(ActionState, TState&);
+  template <class F>
+    requires std::is_convertible_v<F, UpdateFn>
+  static void RegisterUpdate(F hook) {
+    const UpdateFn fn = hook;
+    Slots().onUpdate = OnUpdate(fn);  // empty for a null function
+    _updateFn = fn;
     NoteFilled();
   }
   static void RegisterComplete(OnComplete hook) {
@@ -134,21 +181,21 @@ class TweenAction {
 
   // Each asks its bit inline and calls out of line, so a tween without
   // hooks pays a test per slot and nothing else.
-  static void Start(TState& state) {
+  // Each names the run (`driver`, `token`) for the hook it calls.
+  static void Start(TState& state, ITweenActionDriver* driver, int16_t token) {
     if (Has(kStart)) [[unlikely]]
-      CallStart(state);
+      CallStart(state, driver, token);
   }
-  static void Update(const ActionState& actionState, TState& state) {
-    if (Has(kUpdate)) [[unlikely]]
-      CallUpdate(actionState, state);
+  static void Update(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
+    if (Has(kUpdate)) CallUpdate(actionState, state, driver, token);
   }
-  static void Complete(const ActionState& actionState, TState& state) {
+  static void Complete(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
     if (Has(kComplete)) [[unlikely]]
-      CallComplete(actionState, state);
+      CallComplete(actionState, state, driver, token);
   }
-  static void PreRelease(const ActionState& actionState, TState& state) {
+  static void PreRelease(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
     if (Has(kPreRelease)) [[unlikely]]
-      CallPreRelease(actionState, state);
+      CallPreRelease(actionState, state, driver, token);
   }
   static bool HasComplete() { return Has(kComplete); }
   static bool HasPreRelease() { return Has(kPreRelease); }
@@ -166,6 +213,7 @@ class TweenAction {
       TweenTicker::RegisterClassReset([s] {
         *s = HookSlots();
         _filled = 0;
+        _updateFn = nullptr;
       });
       return s;
     }();
@@ -181,15 +229,37 @@ class TweenAction {
               (s.onPreRelease ? kPreRelease : 0u);
   }
   static inline uint32_t _filled = 0;
-  [[gnu::noinline]] static void CallStart(TState& state) { Slots().onStart(state); }
-  [[gnu::noinline]] static void CallUpdate(const ActionState& actionState, TState& state) {
-    Slots().onUpdate(actionState, state);
+  static inline UpdateFn _updateFn = nullptr;
+  // A slot's hook may replace itself while it runs: the call goes to a copy
+  // (except for a plain function, which nothing can free).
+  [[gnu::noinline]] static void CallStart(TState& state, ITweenActionDriver* driver, int16_t token) {
+    detail::HookRunScope run(driver, token);
+    const OnStart hook = Slots().onStart;
+    hook(state);
   }
-  [[gnu::noinline]] static void CallComplete(const ActionState& actionState, TState& state) {
-    Slots().onComplete(actionState, state);
+  static void CallUpdate(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
+    detail::HookRunScope run(driver, token);
+    if (const UpdateFn fn = _updateFn) {
+      fn(actionState, state);
+      return;
+    }
+    CallUpdateFunction(actionState, state);
   }
-  [[gnu::noinline]] static void CallPreRelease(const ActionState& actionState, TState& state) {
-    Slots().onPreRelease(actionState, state);
+  [[gnu::noinline]] static void CallUpdateFunction(const ActionState& actionState, TState& state) {
+    const OnUpdate hook = Slots().onUpdate;
+    hook(actionState, state);
+  }
+  [[gnu::noinline]] static void CallComplete(const ActionState& actionState, TState& state, ITweenActionDriver* driver,
+                                             int16_t token) {
+    detail::HookRunScope run(driver, token);
+    const OnComplete hook = Slots().onComplete;
+    hook(actionState, state);
+  }
+  [[gnu::noinline]] static void CallPreRelease(const ActionState& actionState, TState& state, ITweenActionDriver* driver,
+                                               int16_t token) {
+    detail::HookRunScope run(driver, token);
+    const OnPreRelease hook = Slots().onPreRelease;
+    hook(actionState, state);
   }
 };
 
@@ -213,11 +283,18 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   static int CreatedCount() { return static_cast<int>(Statics().pool.created.size()); }
 
   // ---- ITweenActionDriver ----
+  // Each hook may end, release or recycle this driver: after one returns,
+  // the driver goes on only while the run it started with is still running.
   void RanToEnd() override {
-    if (_actionState._status == TweenStatus::Prepared) ChangeToRunning();
+    const int16_t run = _token;
+    if (_actionState._status == TweenStatus::Prepared) {
+      ChangeToRunning();
+      if (!StillRunning(run)) return;
+    }
     if (_actionState._status != TweenStatus::Running) detail::ThrowStatus(TweenStatus::Running, _actionState._status);
     _actionState._elapsedTime = _actionState._duration;
-    TweenAction<TState>::Update(_actionState, _userState);
+    TweenAction<TState>::Update(_actionState, _userState, this, run);
+    if (!StillRunning(run)) return;
     SucceedToEnd();
   }
   void Cancel() override {
@@ -243,7 +320,9 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   void set_autoRelease(bool value) override { _autoRelease = value; }
   void Release() override {
     if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
-    TweenAction<TState>::PreRelease(_actionState, _userState);
+    const int16_t run = _token;
+    TweenAction<TState>::PreRelease(_actionState, _userState, this, run);
+    if (_token != run) return;  // released or restarted by its own hook
     UnregisterTick();
     _continuations.clear();
     BackToPool();
@@ -260,6 +339,10 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   }
   TweenStatus status() const override { return _actionState._status; }
   void AddContinuation(std::function<void()> continuation) override { _continuations.push_back(std::move(continuation)); }
+  VK::Async::LitTask RunTask() override {
+    if (!_runSource) _runSource = detail::RequestRunSource(this, &_runSourceToken);
+    return VK::Async::LitTask(_runSource, _runSourceToken);
+  }
 
   // ---- the rest ----
   bool IsCancelled() const { return _actionState._status == TweenStatus::Cancelled; }
@@ -383,23 +466,32 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   void ChangeToRunning() {
     if (_actionState._status != TweenStatus::Prepared) detail::ThrowStatus(TweenStatus::Prepared, _actionState._status);
     _actionState._status = TweenStatus::Running;
-    TweenAction<TState>::Start(_userState);
+    TweenAction<TState>::Start(_userState, this, _token);
   }
+  // The run of token `run` is still this driver's and still running.
+  bool StillRunning(int16_t run) const { return _token == run && _actionState._status == TweenStatus::Running; }
 
   // Setting the elapsed time, inlined into the tick: the walk over many
   // ending tweens makes one call per tween.
   [[gnu::always_inline]] void Advance(float value) {
     const TweenStatus s = _actionState._status;
     if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
-    if (s == TweenStatus::Prepared) ChangeToRunning();
+    const int16_t run = _token;
+    if (s == TweenStatus::Prepared) [[unlikely]] {
+      ChangeToRunning();
+      if (!StillRunning(run)) return;
+    }
     _actionState._elapsedTime = value;
     try {
-      TweenAction<TState>::Update(_actionState, _userState);
+      TweenAction<TState>::Update(_actionState, _userState, this, run);
+      if (!StillRunning(run)) [[unlikely]]
+        return;
       // Not below the duration: a zero-length tween completes on any advance.
       if (_actionState._elapsedTime >= _actionState._duration) SucceedToEnd();
     } catch (...) {
       engine::Debug::LogException(std::current_exception());
-      Cancel();
+      // A failed release keeps the token, and its cancel raises the status error.
+      if (_token == run) Cancel();
     }
   }
   [[gnu::always_inline]] void SucceedToEnd() {
@@ -414,8 +506,9 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   // Anything with hooks or continuations takes the full way, out of line.
   [[gnu::always_inline]] void FireCompletion() {
     UnregisterTick();
-    if (TweenAction<TState>::HasComplete() || !_continuations.empty()) [[unlikely]] {
-      NotifyCompleted();
+    if (TweenAction<TState>::HasComplete() || !_continuations.empty() || _runSource) [[unlikely]] {
+      // Not when a hook released, restarted or recycled this driver.
+      if (!NotifyCompleted()) return;
       if (_autoRelease) Release();
       return;
     }
@@ -427,33 +520,50 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     BackToPool();
   }
   // The last step of a release.
+  // The last step of a release. A run's task was completed with the run; one
+  // still open (never the case on the usual ways) is completed once the driver is idle.
   [[gnu::always_inline]] void BackToPool() {
     _token = 0;
     Statics().pool.Release(this);
     _actionState._status = TweenStatus::NotPrepared;
     _userState = TState();
+    if (_runSource) [[unlikely]]
+      detail::CompleteRunSource(std::exchange(_runSource, nullptr), _runSourceToken);
   }
-  [[gnu::noinline]] void NotifyCompleted() {
-    if (TweenAction<TState>::HasComplete()) CompleteGuarded();
-    if (!_continuations.empty()) RunContinuations();
+  // The complete hook, the continuations, then the run's task; false as
+  // soon as one of them released, restarted or recycled this driver.
+  [[gnu::noinline]] bool NotifyCompleted() {
+    const int16_t run = _token;
+    if (TweenAction<TState>::HasComplete()) {
+      CompleteGuarded(run);
+      if (_token != run) return false;
+    }
+    if (!_continuations.empty() && !RunContinuations(run)) return false;
+    if (_runSource) {
+      detail::CompleteRunSource(std::exchange(_runSource, nullptr), _runSourceToken);
+      if (_token != run) return false;
+    }
+    return true;
   }
-  [[gnu::noinline]] void CompleteGuarded() {
+  void CompleteGuarded(int16_t run) {
     try {
-      TweenAction<TState>::Complete(_actionState, _userState);
+      TweenAction<TState>::Complete(_actionState, _userState, this, run);
     } catch (...) {
       engine::Debug::LogException(std::current_exception());
     }
   }
-  [[gnu::noinline]] void RunContinuations() {
-    // By index: a continuation may add another one.
+  bool RunContinuations(int16_t run) {
+    // By index against the count read again: a continuation may add another one.
     for (size_t i = 0; i < _continuations.size(); ++i) {
       try {
-        std::function<void()> continuation = _continuations[i];  // the list may grow while it runs
+        std::function<void()> continuation = _continuations[i];  // kept alive while the list changes
         if (continuation) continuation();
       } catch (...) {
         engine::Debug::LogException(std::current_exception());
       }
+      if (_token != run) return false;
     }
+    return true;
   }
 
   // What an advance, a completion and a release read and write comes first,
@@ -468,6 +578,8 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   int16_t _token = 0;
   TweenActionDriver* _nextIdle = nullptr;  // the pool's next idle driver
   std::vector<std::function<void()>> _continuations;
+  VK::Async::ILitTaskValueSource* _runSource = nullptr;  // the current run's task, once asked for
+  int16_t _runSourceToken = 0;
   TweenOptions _tweenOptions;
   int _hashCode;
   TState _userState{};

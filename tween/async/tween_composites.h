@@ -18,7 +18,7 @@ namespace detail {
 std::shared_ptr<std::vector<TweenOperation>> PooledList(const TweenOperation* first, const TweenOperation* last);
 void RestartFinished(std::vector<TweenOperation>& operations);
 void FinishOne(const ActionState& actionState, const TweenOperation& op);
-void FinishOpen(const ActionState& actionState, std::vector<TweenOperation>& operations);
+void FinishOpen(const ActionState& actionState, const std::shared_ptr<std::vector<TweenOperation>>& operations);
 void ReleaseAll(std::shared_ptr<std::vector<TweenOperation>>& operations);
 }  // namespace detail
 
@@ -62,7 +62,7 @@ class TweenListComposite {
   }
 
   static void OnStart(State& state) { detail::RestartFinished(*state.operations); }
-  static void OnComplete(ActionState actionState, State& state) { detail::FinishOpen(actionState, *state.operations); }
+  static void OnComplete(ActionState actionState, State& state) { detail::FinishOpen(actionState, state.operations); }
   static void OnPreRelease(ActionState, State& state) { detail::ReleaseAll(state.operations); }
 
  private:
