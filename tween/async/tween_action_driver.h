@@ -8,7 +8,10 @@
 // complete and pre-release. Callers hold a TweenOperation, never the driver.
 // Main thread only.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -62,6 +65,18 @@ struct ActionState {
   EaseFunction _ease;
   TweenStatus _status = TweenStatus::NotPrepared;
   float _elapsedTime = 0.0f;
+
+  // Stores the status and the time in one write. The hooks' copies read the
+  // two back in one read, which a narrower write just before would stall.
+  void StoreStatusAndTime(TweenStatus status, float elapsedTime) {
+    static_assert(offsetof(ActionState, _elapsedTime) == offsetof(ActionState, _status) + sizeof(int32_t));
+    struct Pair {
+      TweenStatus status;
+      float elapsedTime;
+    };
+    const uint64_t bits = std::bit_cast<uint64_t>(Pair{status, elapsedTime});
+    std::memcpy(reinterpret_cast<char*>(this) + offsetof(ActionState, _status), &bits, sizeof bits);
+  }
 };
 
 // What a TweenOperation needs of a driver.
@@ -115,23 +130,34 @@ struct HookRun {
   // The same run and still running.
   bool Running() const { return Same() && driver->status() == TweenStatus::Running; }
 };
-// The run whose hook is being called (the innermost one).
-inline HookRun currentHookRun;
+// The run whose hook is being called (the innermost one). Two plain
+// variables, each read and written whole: the update of every advance
+// passes here, and a wide read of two narrow writes would stall it.
+inline ITweenActionDriver* currentHookDriver = nullptr;
+inline int16_t currentHookToken = 0;
 // Names the run around one hook call.
 class HookRunScope {
  public:
-  HookRunScope(ITweenActionDriver* driver, int16_t token) : _saved(currentHookRun) { currentHookRun = {driver, token}; }
-  ~HookRunScope() { currentHookRun = _saved; }
+  HookRunScope(ITweenActionDriver* driver, int16_t token)
+      : _savedDriver(currentHookDriver), _savedToken(currentHookToken) {
+    currentHookDriver = driver;
+    currentHookToken = token;
+  }
+  ~HookRunScope() {
+    currentHookDriver = _savedDriver;
+    currentHookToken = _savedToken;
+  }
   HookRunScope(const HookRunScope&) = delete;
   HookRunScope& operator=(const HookRunScope&) = delete;
 
  private:
-  HookRun _saved;
+  ITweenActionDriver* _savedDriver;
+  int16_t _savedToken;
 };
 }  // namespace detail
 
 // The run whose hook is being called: a hook reads it at its start.
-inline detail::HookRun CurrentHookRun() { return detail::currentHookRun; }
+inline detail::HookRun CurrentHookRun() { return {detail::currentHookDriver, detail::currentHookToken}; }
 
 template <class TState>
 class TweenActionDriver;
@@ -481,7 +507,7 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
       ChangeToRunning();
       if (!StillRunning(run)) return;
     }
-    _actionState._elapsedTime = value;
+    _actionState.StoreStatusAndTime(TweenStatus::Running, value);
     try {
       TweenAction<TState>::Update(_actionState, _userState, this, run);
       if (!StillRunning(run)) [[unlikely]]
@@ -566,23 +592,24 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     return true;
   }
 
-  // What an advance, a completion and a release read and write comes first,
-  // packed, so that the walk over many drivers touches as few cache lines as
-  // it can.
-  ActionState _actionState;
+  // What a tick, an advance, a completion and a release read and write comes
+  // first, packed, starting with the tick callback: the ticker's walk
+  // prefetches the two cache lines from the callback on (see TweenTicker),
+  // and a small user state lies within them.
   TweenTicker::TickAction _tickAction;
+  ActionState _actionState;
   bool _paused = false;
   bool _ignoreTimeScale = false;  // the options' flag, read on every tick
   bool _autoRelease = false;
   bool _isIdle = false;  // in the pool
   int16_t _token = 0;
+  TState _userState{};
   TweenActionDriver* _nextIdle = nullptr;  // the pool's next idle driver
   std::vector<std::function<void()>> _continuations;
   VK::Async::ILitTaskValueSource* _runSource = nullptr;  // the current run's task, once asked for
   int16_t _runSourceToken = 0;
   TweenOptions _tweenOptions;
   int _hashCode;
-  TState _userState{};
 };
 
 }  // namespace VK::TweenAsync

@@ -362,8 +362,8 @@ void Tween::Evaluate() {
   }
 
   if (_mode == TweenMode::Once && !_completed) {
-    // A time scale of 0 stands still: it reaches neither end.
-    const bool done = _timeScale > 0.0f ? _currentTime >= _seconds : (_timeScale < 0.0f && _currentTime <= 0.0f);
+    // A scale of 0 or less runs to time 0: at its start such a tween is done.
+    const bool done = _timeScale > 0.0f ? _currentTime >= _seconds : _currentTime <= 0.0f;
     if (done) {
       _completed = true;
       _onComplete();

@@ -223,6 +223,7 @@ class Tween : public engine::HostObject {
   const engine::TypeInfo* GetTypeInfo() const override;
 
  private:
+  friend class TweenRunner;
   struct ActionEntry {
     std::type_index type;
     std::shared_ptr<IAction> action;
@@ -256,6 +257,7 @@ class Tween : public engine::HostObject {
   bool _ignoreDelayForPrepare = false;
   engine::Ref<engine::SceneObject> _gameObject;
   engine::Ref<TweenRunner> _runner;
+  int32_t _runnerSlot = -1;  // its position in the list of the runner that added it first (-1: none)
   bool _destroyed = false;
   TweenCallback<void(float)> _onUpdate;
   TweenCallback<void(int32_t)> _onCompleteOnce;
