@@ -593,9 +593,8 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   }
 
   // What a tick, an advance, a completion and a release read and write comes
-  // first, packed, starting with the tick callback: the ticker's walk
-  // prefetches the two cache lines from the callback on (see TweenTicker),
-  // and a small user state lies within them.
+  // first, packed, from the tick callback on, with a small user state
+  // beside it: the walk over many drivers touches as few cache lines as it can.
   TweenTicker::TickAction _tickAction;
   ActionState _actionState;
   bool _paused = false;

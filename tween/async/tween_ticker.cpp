@@ -13,7 +13,6 @@ namespace VK::TweenAsync {
 namespace {
 
 using TickAction = TweenTicker::TickAction;
-constexpr size_t kPrefetchAhead = 8;
 
 struct TickerState {
   std::vector<std::function<void()>> classResets;
@@ -125,15 +124,6 @@ void TweenTicker::Tick(const TickData& data) {
   auto& actions = list.actions;
   // The count is read again on every step: callbacks added now run in this walk.
   for (size_t i = 0; i < actions.size(); ++i) {
-    // The callbacks live in their owners, all over the heap: a few steps
-    // ahead, the two cache lines from the callback on are fetched (an owner
-    // keeps what its tick reads there).
-    if (i + kPrefetchAhead < actions.size()) {
-      if (const TickAction* ahead = actions[i + kPrefetchAhead]) {
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-      }
-    }
     TickAction* a = actions[i];
     if (!a) continue;
     try {

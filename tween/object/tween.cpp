@@ -84,6 +84,9 @@ Tween& Tween::Mode(TweenMode mode) {
   return *this;
 }
 Tween& Tween::Ease(EaseFunction func) {
+  using Plain = float (*)(float);
+  const Plain* plain = func.target<Plain>();
+  _easeFn = plain ? *plain : nullptr;
   _easeFunc = std::move(func);
   return *this;
 }
@@ -340,7 +343,7 @@ void Tween::Evaluate() {
       mapped = n < 0.0f ? 0.0f : (n > 1.0f ? 1.0f : n);
       break;
   }
-  const float v = _easeFunc ? _easeFunc(mapped) : mapped;
+  const float v = _easeFn ? _easeFn(mapped) : (_easeFunc ? _easeFunc(mapped) : mapped);
   for (size_t i = 0; i < _actions.size(); ++i) _actions[i].action->Update(v);
   _onUpdate(n);
 
