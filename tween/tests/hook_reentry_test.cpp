@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,93 @@ TEST_F(HookReentryTest, ABindDuringTheEnablePassOfALaterFrame) {
   EXPECT_EQ(binding->enableBehaviours()[0].operation, late);
   owner->SetActive(false);
   EXPECT_TRUE(late.paused());
+}
+
+// Every hook a run calls out to, against every way of ending the run that
+// called it: each case must leave the drivers consistent, log nothing and
+// leave a tween started from the hook running its own full course.
+TEST_F(HookReentryTest, EachHookEndsItsCallerEachWay) {
+  enum class Hook { Callback, UpdateHook, CompleteHook, Awaiter, EnablePass };
+  enum class Act { CancelParent, CompleteParent, DestroyOwner, CancelAndStartNew };
+  const std::vector<std::pair<Hook, const char*>> hooks = {{Hook::Callback, "callback"},
+                                                           {Hook::UpdateHook, "update hook"},
+                                                           {Hook::CompleteHook, "complete hook"},
+                                                           {Hook::Awaiter, "awaiter"},
+                                                           {Hook::EnablePass, "enable pass"}};
+  const std::vector<std::pair<Act, const char*>> acts = {{Act::CancelParent, "cancels its parent"},
+                                                         {Act::CompleteParent, "completes its parent"},
+                                                         {Act::DestroyOwner, "destroys the bound object"},
+                                                         {Act::CancelAndStartNew, "cancels and starts anew"}};
+  for (const auto& [hook, hookName] : hooks) {
+    for (const auto& [act, actName] : acts) {
+      SCOPED_TRACE(std::string(hookName) + " " + actName);
+      auto* owner = engine::SceneObject::Create("Owner");
+      const engine::Ref<engine::SceneObject> alive(owner);
+      TweenOperation parent, fresh;
+      int fired = 0;  // the hook acts on its first call only (an update hook is called again by a RanToEnd)
+      const std::string capture = LongText();
+      std::function<void()> body = [&, capture] {
+        if (fired++) return;
+        switch (act) {
+          case Act::CancelParent: parent.Cancel(); break;
+          case Act::CompleteParent: parent.RanToEnd(); break;
+          case Act::DestroyOwner: engine::DestroyImmediate(owner); break;
+          case Act::CancelAndStartNew:
+            parent.Cancel();
+            fresh = TweenOperation::Sequence(TweenOperation::Delay(1.0f), MakeProbe(8, 1.0f));
+            break;
+        }
+        EXPECT_EQ(capture.size(), 200u);
+      };
+      TweenOperation victim;
+      std::optional<VK::Async::Task<void>> awaiting;
+      switch (hook) {
+        case Hook::Callback:
+        case Hook::EnablePass: victim = TweenOperation::Callback(body); break;
+        case Hook::UpdateHook:
+          ProbeFaults().onUpdate = [&](const ActionState&) { body(); };
+          victim = MakeProbe(1, 0.5f);
+          break;
+        case Hook::CompleteHook:
+          ProbeFaults().onComplete = body;
+          victim = MakeProbe(1, 0.5f);
+          break;
+        case Hook::Awaiter:
+          victim = MakeProbe(1, 0.5f);
+          awaiting.emplace(AwaitThen(victim, body));
+          break;
+      }
+      parent = TweenOperation::Sequence(victim, TweenOperation::Delay(1.0f));
+      if (hook == Hook::EnablePass) {
+        owner->SetActive(false);
+        Exts::Bind(parent, owner, {BehaviourType::RanToEnd, BehaviourType::Pause, BehaviourType::Cancel});
+        owner->SetActive(true);
+      } else {
+        Exts::Bind(parent, owner);
+        Step(0.6f);
+      }
+      ProbeFaults() = {};
+      EXPECT_GE(fired, 1);
+      EXPECT_TRUE(parent.isCompleted());
+      EXPECT_TRUE(victim.isCompleted());
+      if (act == Act::CancelAndStartNew) {
+        ASSERT_TRUE(fresh.isInitialized());
+        EXPECT_FALSE(fresh.isCompleted());
+        // Made inside the ticker's walk it had its first advance in that frame; made in the enable pass, none yet.
+        EXPECT_FLOAT_EQ(fresh.time(), hook == Hook::EnablePass ? 0.0f : 0.6f);
+        Step(0.6f);
+        EXPECT_FALSE(fresh.isCompleted());
+        Step(1.5f);
+        EXPECT_TRUE(fresh.isCompleted());
+        EXPECT_EQ(CountOf("8:complete:Succeed"), 1);
+      }
+      Step(2.0f);
+      EXPECT_EQ(Open(), 0);
+      EXPECT_EQ(TweenActionDriver<Probe>::PoolCount(), TweenActionDriver<Probe>::CreatedCount());
+      Calls().clear();
+      if (alive.Get()) engine::DestroyImmediate(alive.Get());
+    }
+  }
 }
 
 // ---- composites check every child before adopting any ----
