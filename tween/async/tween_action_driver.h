@@ -513,13 +513,17 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
       if (!StillRunning(run)) [[unlikely]]
         return;
       // Not below the duration: a zero-length tween completes on any advance.
-      if (_actionState._elapsedTime >= _actionState._duration) SucceedToEnd();
+      if (_actionState._elapsedTime >= _actionState._duration) [[unlikely]]
+        SucceedFromAdvance();
     } catch (...) {
       engine::Debug::LogException(std::current_exception());
       // A failed release keeps the token, and its cancel raises the status error.
       if (_token == run) Cancel();
     }
   }
+  // Out of line: the advance that ends a tween is one of many, and the
+  // completion's code would crowd the advance of all the others.
+  [[gnu::noinline]] void SucceedFromAdvance() { SucceedToEnd(); }
   [[gnu::always_inline]] void SucceedToEnd() {
     AssertPreparedOrRunning();
     _actionState._status = TweenStatus::Succeed;

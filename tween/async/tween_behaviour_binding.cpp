@@ -82,22 +82,31 @@ void TweenBehaviourBinding::SweepCompleted() {
   }
 }
 
+// An item applied at once may run any hook, which may destroy this object
+// (DestroyImmediate frees the component unless an engine callback is on the
+// stack): after each, the binding goes on only through a reference, and a
+// component gone meanwhile counts as disabled and destroyed.
 void TweenBehaviourBinding::Bind(TweenOperation operation, BehaviourBindSetting setting) {
+  const engine::Ref<TweenBehaviourBinding> self(this);
   SweepCompleted();
   if (setting.behaviourOnEnable != BehaviourType::None) {
     OperationItem item{operation, setting.behaviourOnEnable};
     if (_processingEnable || !IsActiveAndEnabled()) {
       _enableBehaviours.items.push_back(item);
-    } else if (!Apply(item)) {
-      _enableBehaviours.items.push_back(item);
+    } else {
+      const bool usedUp = Apply(item);
+      if (!self.Get()) return ApplyToGone(operation, setting, true);
+      if (!usedUp) _enableBehaviours.items.push_back(item);
     }
   }
   if (setting.behaviourOnDisable != BehaviourType::None) {
     OperationItem item{operation, setting.behaviourOnDisable};
     if (_processingDisable || IsActiveAndEnabled()) {
       _disableBehaviours.items.push_back(item);
-    } else if (!Apply(item)) {
-      _disableBehaviours.items.push_back(item);
+    } else {
+      const bool usedUp = Apply(item);
+      if (!self.Get()) return ApplyToGone(operation, setting, false);
+      if (!usedUp) _disableBehaviours.items.push_back(item);
     }
   }
   if (setting.behaviourOnDestroy != BehaviourType::None) {
@@ -108,6 +117,11 @@ void TweenBehaviourBinding::Bind(TweenOperation operation, BehaviourBindSetting 
       _destroyBehaviours.items.push_back(item);
     }
   }
+}
+
+void TweenBehaviourBinding::ApplyToGone(TweenOperation operation, BehaviourBindSetting setting, bool disableToo) {
+  if (disableToo && setting.behaviourOnDisable != BehaviourType::None) Apply({operation, setting.behaviourOnDisable});
+  if (setting.behaviourOnDestroy != BehaviourType::None) Apply({operation, setting.behaviourOnDestroy});
 }
 
 void TweenBehaviourBinding::CancelAll() {

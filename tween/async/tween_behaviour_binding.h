@@ -69,6 +69,8 @@ class TweenBehaviourBinding : public engine::Behaviour {
   static void ApplyList(ItemList& list);
   // Applies a list with its processing flag set.
   static void ApplyPass(bool& processing, ItemList& list);
+  // The rest of a Bind whose component was destroyed by an item it applied.
+  static void ApplyToGone(TweenOperation operation, BehaviourBindSetting setting, bool disableToo);
   void SweepCompleted();
 
   ItemList _enableBehaviours;

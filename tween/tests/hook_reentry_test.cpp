@@ -331,6 +331,31 @@ TEST_F(HookReentryTest, EachHookEndsItsCallerEachWay) {
   }
 }
 
+TEST_F(HookReentryTest, ABindWhoseItemDestroysTheObjectAtOnce) {
+  // Outside any engine callback the component is freed at once.
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "enable item" : "disable item");
+    auto* owner = engine::SceneObject::Create("Owner");
+    Exts::Bind(MakeProbe(1, 5.0f), owner);  // the component exists before
+    if (!active) owner->SetActive(false);
+    int calls = 0;
+    auto cb = TweenOperation::Callback([&] {
+      ++calls;
+      engine::DestroyImmediate(owner);
+    });
+    cb.set_paused(true);
+    const BehaviourBindSetting setting = active
+                                             ? BehaviourBindSetting{BehaviourType::RanToEnd, BehaviourType::Pause,
+                                                                    BehaviourType::Cancel}
+                                             : BehaviourBindSetting{BehaviourType::None, BehaviourType::RanToEnd,
+                                                                    BehaviourType::Cancel};
+    Exts::Bind(cb, owner, setting);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(cb.isCompleted());
+    Step(0.1f);
+  }
+}
+
 // ---- composites check every child before adopting any ----
 
 TEST_F(HookReentryTest, ACompositeRefusingAChildAdoptsNone) {
