@@ -305,7 +305,12 @@ float Tween::Normalized(float time) const {
 
 void Tween::Update() {
   if (!_isRunning) return;
-  const float dt = _ignoreSystemTimeScale ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
+  Step(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
+}
+
+void Tween::Step(float deltaTime, float unscaledDeltaTime) {
+  if (!_isRunning) return;
+  const float dt = _ignoreSystemTimeScale ? unscaledDeltaTime : deltaTime;
   if (_delaySeconds >= 0.0f) {
     _delaySeconds -= dt;
     if (_delaySeconds > 0.0f) return;

@@ -222,6 +222,8 @@ class Tween : public engine::HostObject {
   Tween& SetNormalizedTime(float time);
   // The per-frame step.
   void Update();
+  // The same with the frame's scaled and unscaled deltas already read (the runner reads them once per pass).
+  void Step(float deltaTime, float unscaledDeltaTime);
   // The runner's disable notice.
   void OnDisable();
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/reflection/type_builder.h"
+#include "platform/engine/time/time.h"
 
 namespace UAnimation {
 
@@ -104,15 +105,23 @@ void TweenRunner::Update() {
   // A nested pass (a tween callback ticking the engine) steps nothing twice.
   if (_stepping) return;
   _stepping = true;
-  _tempList.clear();
-  for (const auto& t : _tweens)
-    if (t) _tempList.push_back(t.get());
+  // The frame's deltas, read once for the pass.
+  const float dt = engine::Time::deltaTime(), unscaled = engine::Time::unscaledDeltaTime();
   // Tweens dropped during the pass stay alive in _retired until it ends.
-  for (size_t i = _tempList.size(); i-- > 0;) {
-    Tween* t = _tempList[i];
-    Guarded([t] { t->Update(); });
+  if (_tweens.size() == 1) {
+    // One tween (the usual case): the pass needs no copy.
+    Tween* t = _tweens[0].get();
+    if (t) Guarded([t, dt, unscaled] { t->Step(dt, unscaled); });
+  } else {
+    _tempList.clear();
+    for (const auto& t : _tweens)
+      if (t) _tempList.push_back(t.get());
+    for (size_t i = _tempList.size(); i-- > 0;) {
+      Tween* t = _tempList[i];
+      Guarded([t, dt, unscaled] { t->Step(dt, unscaled); });
+    }
+    _tempList.clear();
   }
-  _tempList.clear();
   _stepping = false;
   Compact();
   _retired.clear();
