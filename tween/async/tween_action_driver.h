@@ -159,6 +159,47 @@ class HookRunScope {
 // The run whose hook is being called: a hook reads it at its start.
 inline detail::HookRun CurrentHookRun() { return {detail::currentHookDriver, detail::currentHookToken}; }
 
+namespace detail {
+// One hook slot. The hook lives in a box counted by its callers (a plain
+// count: main thread only), so that a hook which replaces its own slot
+// while it runs stays alive until it returns, and a call copies nothing.
+template <class Fn>
+class HookSlot {
+ public:
+  HookSlot() = default;
+  HookSlot(const HookSlot&) = delete;
+  HookSlot& operator=(const HookSlot&) = delete;
+  HookSlot& operator=(HookSlot&& o) noexcept {
+    std::swap(_box, o._box);
+    return *this;
+  }
+  ~HookSlot() { Drop(_box); }
+
+  void Set(Fn fn) { Drop(std::exchange(_box, fn ? new Box{std::move(fn), 1} : nullptr)); }
+  explicit operator bool() const { return _box != nullptr; }
+  template <class... A>
+  void operator()(A&... args) const {
+    Box* box = _box;
+    ++box->holders;
+    struct Hold {
+      Box* box;
+      ~Hold() { Drop(box); }
+    } hold{box};
+    box->fn(args...);
+  }
+
+ private:
+  struct Box {
+    Fn fn;
+    int holders;
+  };
+  static void Drop(Box* box) {
+    if (box && --box->holders == 0) delete box;
+  }
+  Box* _box = nullptr;
+};
+}  // namespace detail
+
 template <class TState>
 class TweenActionDriver;
 struct TweenOperation;
@@ -174,11 +215,11 @@ class TweenAction {
 
   // Each replaces its slot's hook (the last registration wins).
   static void RegisterStart(OnStart hook) {
-    Slots().onStart = std::move(hook);
+    Slots().onStart.Set(std::move(hook));
     NoteFilled();
   }
   static void RegisterUpdate(OnUpdate hook) {
-    Slots().onUpdate = std::move(hook);
+    Slots().onUpdate.Set(std::move(hook));
     _updateFn = nullptr;
     NoteFilled();
   }
@@ -189,16 +230,16 @@ class TweenAction {
     requires std::is_convertible_v<F, UpdateFn>
   static void RegisterUpdate(F hook) {
     const UpdateFn fn = hook;
-    Slots().onUpdate = OnUpdate(fn);  // empty for a null function
+    Slots().onUpdate.Set(OnUpdate(fn));  // empty for a null function
     _updateFn = fn;
     NoteFilled();
   }
   static void RegisterComplete(OnComplete hook) {
-    Slots().onComplete = std::move(hook);
+    Slots().onComplete.Set(std::move(hook));
     NoteFilled();
   }
   static void RegisterPreRelease(OnPreRelease hook) {
-    Slots().onPreRelease = std::move(hook);
+    Slots().onPreRelease.Set(std::move(hook));
     NoteFilled();
   }
 
@@ -228,10 +269,10 @@ class TweenAction {
 
  private:
   struct HookSlots {
-    OnStart onStart;
-    OnUpdate onUpdate;
-    OnComplete onComplete;
-    OnPreRelease onPreRelease;
+    detail::HookSlot<OnStart> onStart;
+    detail::HookSlot<OnUpdate> onUpdate;
+    detail::HookSlot<OnComplete> onComplete;
+    detail::HookSlot<OnPreRelease> onPreRelease;
   };
   static HookSlots& Slots() {
     static HookSlots* slots = [] {
@@ -256,12 +297,11 @@ class TweenAction {
   }
   static inline uint32_t _filled = 0;
   static inline UpdateFn _updateFn = nullptr;
-  // A slot's hook may replace itself while it runs: the call goes to a copy
-  // (except for a plain function, which nothing can free).
+  // A slot's hook may replace itself while it runs: its slot keeps it alive
+  // until it returns (a plain function needs nothing).
   [[gnu::noinline]] static void CallStart(TState& state, ITweenActionDriver* driver, int16_t token) {
     detail::HookRunScope run(driver, token);
-    const OnStart hook = Slots().onStart;
-    hook(state);
+    Slots().onStart(state);
   }
   static void CallUpdate(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
     detail::HookRunScope run(driver, token);
@@ -272,20 +312,17 @@ class TweenAction {
     CallUpdateFunction(actionState, state);
   }
   [[gnu::noinline]] static void CallUpdateFunction(const ActionState& actionState, TState& state) {
-    const OnUpdate hook = Slots().onUpdate;
-    hook(actionState, state);
+    Slots().onUpdate(actionState, state);
   }
   [[gnu::noinline]] static void CallComplete(const ActionState& actionState, TState& state, ITweenActionDriver* driver,
                                              int16_t token) {
     detail::HookRunScope run(driver, token);
-    const OnComplete hook = Slots().onComplete;
-    hook(actionState, state);
+    Slots().onComplete(actionState, state);
   }
   [[gnu::noinline]] static void CallPreRelease(const ActionState& actionState, TState& state, ITweenActionDriver* driver,
                                                int16_t token) {
     detail::HookRunScope run(driver, token);
-    const OnPreRelease hook = Slots().onPreRelease;
-    hook(actionState, state);
+    Slots().onPreRelease(actionState, state);
   }
 };
 

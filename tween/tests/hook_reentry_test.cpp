@@ -356,6 +356,28 @@ TEST_F(HookReentryTest, ABindWhoseItemDestroysTheObjectAtOnce) {
   }
 }
 
+struct Rehooked {
+  int id = 0;
+};
+
+TEST_F(HookReentryTest, AHookThatReplacesItsOwnSlotWhileItRuns) {
+  std::vector<std::string> seen;
+  const std::string text = LongText();
+  TweenAction<Rehooked>::RegisterComplete([&seen, text](ActionState, Rehooked&) {
+    TweenAction<Rehooked>::RegisterComplete([&seen](ActionState, Rehooked&) { seen.push_back("second"); });
+    seen.push_back(text);  // its own capture, after its slot was replaced
+  });
+  TweenAction<Rehooked>::RegisterUpdate([&seen, text](ActionState, Rehooked&) {
+    TweenAction<Rehooked>::RegisterUpdate(nullptr);
+    seen.push_back(text.substr(0, 3));
+  });
+  TweenAction<Rehooked>::Prepare(Rehooked{1}, TweenOptions(0.0f));
+  TweenAction<Rehooked>::Prepare(Rehooked{2}, TweenOptions(0.0f));
+  Step(0.1f);
+  EXPECT_EQ(seen, (std::vector<std::string>{"xxx", text, "second"}));
+  TweenAction<Rehooked>::RegisterComplete({});
+}
+
 // ---- composites check every child before adopting any ----
 
 TEST_F(HookReentryTest, ACompositeRefusingAChildAdoptsNone) {
