@@ -156,7 +156,10 @@ class HookRunScope {
 };
 }  // namespace detail
 
-// The run whose hook is being called: a hook reads it at its start.
+// The run whose start, complete or pre-release hook is being called: such a
+// hook reads it at its start. The update hook, called on every advance,
+// names no run: a state type whose update calls out keeps the run its start
+// hook read (a run's updates always follow its start).
 inline detail::HookRun CurrentHookRun() { return {detail::currentHookDriver, detail::currentHookToken}; }
 
 namespace detail {
@@ -248,7 +251,7 @@ class TweenAction {
 
   // Each asks its bit inline and calls out of line, so a tween without
   // hooks pays a test per slot and nothing else.
-  // Each names the run (`driver`, `token`) for the hook it calls.
+  // Each names the run (`driver`, `token`) for the hook it calls, the update excepted (see CurrentHookRun).
   static void Start(TState& state, ITweenActionDriver* driver, int16_t token) {
     if (Has(kStart)) [[unlikely]]
       CallStart(state, driver, token);
@@ -303,8 +306,7 @@ class TweenAction {
     detail::HookRunScope run(driver, token);
     Slots().onStart(state);
   }
-  static void CallUpdate(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
-    detail::HookRunScope run(driver, token);
+  static void CallUpdate(const ActionState& actionState, TState& state, ITweenActionDriver*, int16_t) {
     if (const UpdateFn fn = _updateFn) {
       fn(actionState, state);
       return;

@@ -175,7 +175,7 @@ TweenOperation TweenSequence::CompositeInternal(std::shared_ptr<List> operations
     for (auto& op : *operations) sum += op.duration();
     if (sum < 0.0f) throw engine::InvalidOperationError("duration of tweens out of bounds");
     detail::Adopt(*operations);
-    return TweenAction<State>::Prepare(State{operations}, TweenOptions(sum));
+    return TweenAction<State>::Prepare(State{operations, {}}, TweenOptions(sum));
   } catch (...) {
     ListPool::Release(operations);
     throw;
@@ -187,7 +187,7 @@ TweenOperation TweenSequence::CompositeInternal(std::shared_ptr<List> operations
 void TweenSequence::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   if (e < 0.0f) return;
-  const HookRun run = CurrentHookRun();
+  const HookRun run = state.run;
   const std::shared_ptr<List> list = state.operations;
   float start = 0.0f;
   for (size_t i = 0; i < list->size(); ++i) {
@@ -218,7 +218,7 @@ TweenOperation TweenParallel::CompositeInternal(std::shared_ptr<List> operations
       duration = duration > d ? duration : d;
     }
     detail::Adopt(*operations);
-    return TweenAction<State>::Prepare(State{operations}, TweenOptions(duration));
+    return TweenAction<State>::Prepare(State{operations, {}}, TweenOptions(duration));
   } catch (...) {
     ListPool::Release(operations);
     throw;
@@ -228,7 +228,7 @@ TweenOperation TweenParallel::CompositeInternal(std::shared_ptr<List> operations
 void TweenParallel::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   if (e < 0.0f) return;
-  const HookRun run = CurrentHookRun();
+  const HookRun run = state.run;
   const std::shared_ptr<List> list = state.operations;
   for (size_t i = 0; i < list->size(); ++i) {
     const TweenOperation op = (*list)[i];
@@ -247,10 +247,11 @@ TweenOperation TweenRepeat::Create(TweenOperation source, int repeatCount) {
   detail::Access::SetAutoRelease(source, false);
   source.set_paused(true);
   const float duration = source.duration() * static_cast<float>(repeatCount);
-  return TweenAction<State>::Prepare(State{source, repeatCount, 0}, TweenOptions(duration));
+  return TweenAction<State>::Prepare(State{source, repeatCount, 0, {}}, TweenOptions(duration));
 }
 
 void TweenRepeat::OnStart(State& state) {
+  state.run = CurrentHookRun();
   state.repeatIndex = 0;
   if (state.source.isInitialized() && state.source.isCompleted()) state.source = detail::Access::Restart(state.source);
 }
@@ -260,7 +261,7 @@ void TweenRepeat::OnStart(State& state) {
 void TweenRepeat::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   const float d = state.source.duration();
-  const HookRun run = CurrentHookRun();
+  const HookRun run = state.run;
   detail::Access::SetTime(state.source, e - d * static_cast<float>(state.repeatIndex));
   if (!run.Running()) return;
   if (!state.source.isCompleted()) return;
@@ -296,10 +297,11 @@ TweenOperation TweenRepeatForever::Create(TweenOperation source) {
   if (!(source.duration() > 0.0f)) throw engine::ArgumentError("The duration of the tween must be positive.");
   detail::Access::SetAutoRelease(source, false);
   source.set_paused(true);
-  return TweenAction<State>::Prepare(State{source, 0}, TweenOptions(kDuration));
+  return TweenAction<State>::Prepare(State{source, 0, {}}, TweenOptions(kDuration));
 }
 
 void TweenRepeatForever::OnStart(State& state) {
+  state.run = CurrentHookRun();
   state.repeatIndex = 0;
   if (state.operation.isInitialized() && state.operation.isCompleted())
     state.operation = detail::Access::Restart(state.operation);
@@ -308,7 +310,7 @@ void TweenRepeatForever::OnStart(State& state) {
 void TweenRepeatForever::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   const float d = state.operation.duration();
-  const HookRun run = CurrentHookRun();
+  const HookRun run = state.run;
   detail::Access::SetTime(state.operation, e - d * static_cast<float>(state.repeatIndex));
   if (!run.Running()) return;
   if (!state.operation.isCompleted()) return;
