@@ -1,15 +1,18 @@
-// Handle tweens: creation and completion churn, ticking many, and many
-// completing in one frame.
+// Handle tweens: creation and completion churn, ticking many, many
+// completing in one frame, and a tween that eases a float beside the floor
+// that eases the same floats without a tween.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/tween/ease_floor.h"
 #include "platform/engine/engine.h"
 #include "tween/async/tween_composites.h"
 #include "tween/async/tween_operation.h"
 #include "tween/async/tween_ticker.h"
+#include "tween/eases/ease_functions.h"
 
 namespace {
 
@@ -104,5 +107,57 @@ void BM_SequenceChurn(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations() * static_cast<int64_t>(ops.size()));
 }
 BENCHMARK(BM_SequenceChurn)->Unit(benchmark::kMillisecond);
+
+// ---- easing a float: 10,000 tweens beside the floor ----
+
+constexpr int kEased = 10000;
+constexpr float kEaseSeconds = 1e6f;  // long enough never to end while measured
+
+// A state type that eases one float from `from` to `to` with the run's ease.
+struct FloatEase {
+  float* target = nullptr;
+  float from = 0.0f, to = 100.0f;
+};
+
+void EaseFloat(ActionState a, FloatEase& s) {
+  float x = a.elapsedTime() / a.duration();
+  x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+  *s.target = s.from + (s.to - s.from) * a._ease(x);
+}
+
+// The floor: the same ease over 10,000 floats, each with its own time.
+void BM_EaseFloor(benchmark::State& state) {
+  bench_tween::EaseFloor floor(kEased, &UAnimation::EaseFunc::EaseOutQuad, kEaseSeconds);
+  for (auto _ : state) floor.Frame(kFrame.scaledDeltaTime());
+  state.counters["ns_per_float"] = benchmark::Counter(static_cast<double>(kEased),
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EaseFloor)->Unit(benchmark::kMicrosecond);
+
+// One frame of 10,000 handle tweens, each easing its own float (the ticker's walk alone).
+void BM_HandleTweenEaseFloat(benchmark::State& state) {
+  engine::Engine engine;
+  TweenAction<FloatEase>::RegisterUpdate(&EaseFloat);
+  std::vector<float> out(kEased, 0.0f);
+  std::vector<TweenOperation> ops;
+  ops.reserve(kEased);
+  for (int i = 0; i < kEased; ++i) {
+    TweenOptions options(kEaseSeconds);
+    options.set_ease(EaseFuncs::OutQuad);
+    ops.push_back(TweenAction<FloatEase>::Prepare(FloatEase{&out[static_cast<size_t>(i)]}, options));
+  }
+  for (int i = 0; i < 3; ++i) TweenTicker::Tick(kFrame);
+  bench::AllocationScope allocs;
+  for (int i = 0; i < 100; ++i) TweenTicker::Tick(kFrame);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs.Count()) / 100.0;
+  for (auto _ : state) {
+    TweenTicker::Tick(kFrame);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_tween"] = benchmark::Counter(static_cast<double>(kEased),
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  for (auto& op : ops) op.Cancel();
+}
+BENCHMARK(BM_HandleTweenEaseFloat)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

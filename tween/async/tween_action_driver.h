@@ -8,7 +8,10 @@
 // complete and pre-release. Callers hold a TweenOperation, never the driver.
 // Main thread only.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -62,6 +65,18 @@ struct ActionState {
   EaseFunction _ease;
   TweenStatus _status = TweenStatus::NotPrepared;
   float _elapsedTime = 0.0f;
+
+  // Stores the status and the time in one write. The hooks' copies read the
+  // two back in one read, which a narrower write just before would stall.
+  void StoreStatusAndTime(TweenStatus status, float elapsedTime) {
+    static_assert(offsetof(ActionState, _elapsedTime) == offsetof(ActionState, _status) + sizeof(int32_t));
+    struct Pair {
+      TweenStatus status;
+      float elapsedTime;
+    };
+    const uint64_t bits = std::bit_cast<uint64_t>(Pair{status, elapsedTime});
+    std::memcpy(reinterpret_cast<char*>(this) + offsetof(ActionState, _status), &bits, sizeof bits);
+  }
 };
 
 // What a TweenOperation needs of a driver.
@@ -83,6 +98,8 @@ class ITweenActionDriver {
   virtual TweenStatus status() const = 0;
   // Runs `continuation` once on every later completion until the driver goes back to its pool.
   virtual void AddContinuation(std::function<void()> continuation) = 0;
+  // The light task of the current run: one value source per run, taken at the first call.
+  virtual VK::Async::LitTask RunTask() = 0;
 };
 
 namespace detail {
@@ -96,6 +113,94 @@ namespace detail {
 int NextDriverHash();
 // The last name of a type, without namespaces, enclosing types or template arguments.
 std::string SimpleTypeName(const std::type_info& type);
+// The value source of a run's light task (tween_operation.cpp): a source
+// waiting on `driver`, with its token; and its completion.
+VK::Async::ILitTaskValueSource* RequestRunSource(ITweenActionDriver* driver, int16_t* token);
+void CompleteRunSource(VK::Async::ILitTaskValueSource* source, int16_t token);
+
+// One run of one driver: the driver and its token when the run was named.
+// A hook that calls out (a callback, a child's advance, a release) reads it
+// before the call and asks afterwards whether the run is still going: the
+// call may have completed, released or recycled its own driver.
+struct HookRun {
+  ITweenActionDriver* driver = nullptr;
+  int16_t token = 0;
+  // Still the same run (not released, not restarted, not recycled).
+  bool Same() const { return driver && driver->token() == token; }
+  // The same run and still running.
+  bool Running() const { return Same() && driver->status() == TweenStatus::Running; }
+};
+// The run whose hook is being called (the innermost one). Two plain
+// variables, each read and written whole: the update of every advance
+// passes here, and a wide read of two narrow writes would stall it.
+inline ITweenActionDriver* currentHookDriver = nullptr;
+inline int16_t currentHookToken = 0;
+// Names the run around one hook call.
+class HookRunScope {
+ public:
+  HookRunScope(ITweenActionDriver* driver, int16_t token)
+      : _savedDriver(currentHookDriver), _savedToken(currentHookToken) {
+    currentHookDriver = driver;
+    currentHookToken = token;
+  }
+  ~HookRunScope() {
+    currentHookDriver = _savedDriver;
+    currentHookToken = _savedToken;
+  }
+  HookRunScope(const HookRunScope&) = delete;
+  HookRunScope& operator=(const HookRunScope&) = delete;
+
+ private:
+  ITweenActionDriver* _savedDriver;
+  int16_t _savedToken;
+};
+}  // namespace detail
+
+// The run whose start, complete or pre-release hook is being called: such a
+// hook reads it at its start. The update hook, called on every advance,
+// names no run: a state type whose update calls out keeps the run its start
+// hook read (a run's updates always follow its start).
+inline detail::HookRun CurrentHookRun() { return {detail::currentHookDriver, detail::currentHookToken}; }
+
+namespace detail {
+// One hook slot. The hook lives in a box counted by its callers (a plain
+// count: main thread only), so that a hook which replaces its own slot
+// while it runs stays alive until it returns, and a call copies nothing.
+template <class Fn>
+class HookSlot {
+ public:
+  HookSlot() = default;
+  HookSlot(const HookSlot&) = delete;
+  HookSlot& operator=(const HookSlot&) = delete;
+  HookSlot& operator=(HookSlot&& o) noexcept {
+    std::swap(_box, o._box);
+    return *this;
+  }
+  ~HookSlot() { Drop(_box); }
+
+  void Set(Fn fn) { Drop(std::exchange(_box, fn ? new Box{std::move(fn), 1} : nullptr)); }
+  explicit operator bool() const { return _box != nullptr; }
+  template <class... A>
+  void operator()(A&... args) const {
+    Box* box = _box;
+    ++box->holders;
+    struct Hold {
+      Box* box;
+      ~Hold() { Drop(box); }
+    } hold{box};
+    box->fn(args...);
+  }
+
+ private:
+  struct Box {
+    Fn fn;
+    int holders;
+  };
+  static void Drop(Box* box) {
+    if (box && --box->holders == 0) delete box;
+  }
+  Box* _box = nullptr;
+};
 }  // namespace detail
 
 template <class TState>
@@ -113,19 +218,31 @@ class TweenAction {
 
   // Each replaces its slot's hook (the last registration wins).
   static void RegisterStart(OnStart hook) {
-    Slots().onStart = std::move(hook);
+    Slots().onStart.Set(std::move(hook));
     NoteFilled();
   }
   static void RegisterUpdate(OnUpdate hook) {
-    Slots().onUpdate = std::move(hook);
+    Slots().onUpdate.Set(std::move(hook));
+    _updateFn = nullptr;
+    NoteFilled();
+  }
+  // A hook without captures is kept as a plain function too: the update
+  // runs on every advance, and a direct call is the cheapest.
+  using UpdateFn = void (*)(ActionState, TState&);
+  template <class F>
+    requires std::is_convertible_v<F, UpdateFn>
+  static void RegisterUpdate(F hook) {
+    const UpdateFn fn = hook;
+    Slots().onUpdate.Set(OnUpdate(fn));  // empty for a null function
+    _updateFn = fn;
     NoteFilled();
   }
   static void RegisterComplete(OnComplete hook) {
-    Slots().onComplete = std::move(hook);
+    Slots().onComplete.Set(std::move(hook));
     NoteFilled();
   }
   static void RegisterPreRelease(OnPreRelease hook) {
-    Slots().onPreRelease = std::move(hook);
+    Slots().onPreRelease.Set(std::move(hook));
     NoteFilled();
   }
 
@@ -134,31 +251,31 @@ class TweenAction {
 
   // Each asks its bit inline and calls out of line, so a tween without
   // hooks pays a test per slot and nothing else.
-  static void Start(TState& state) {
+  // Each names the run (`driver`, `token`) for the hook it calls, the update excepted (see CurrentHookRun).
+  static void Start(TState& state, ITweenActionDriver* driver, int16_t token) {
     if (Has(kStart)) [[unlikely]]
-      CallStart(state);
+      CallStart(state, driver, token);
   }
-  static void Update(const ActionState& actionState, TState& state) {
-    if (Has(kUpdate)) [[unlikely]]
-      CallUpdate(actionState, state);
+  static void Update(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
+    if (Has(kUpdate)) CallUpdate(actionState, state, driver, token);
   }
-  static void Complete(const ActionState& actionState, TState& state) {
+  static void Complete(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
     if (Has(kComplete)) [[unlikely]]
-      CallComplete(actionState, state);
+      CallComplete(actionState, state, driver, token);
   }
-  static void PreRelease(const ActionState& actionState, TState& state) {
+  static void PreRelease(const ActionState& actionState, TState& state, ITweenActionDriver* driver, int16_t token) {
     if (Has(kPreRelease)) [[unlikely]]
-      CallPreRelease(actionState, state);
+      CallPreRelease(actionState, state, driver, token);
   }
   static bool HasComplete() { return Has(kComplete); }
   static bool HasPreRelease() { return Has(kPreRelease); }
 
  private:
   struct HookSlots {
-    OnStart onStart;
-    OnUpdate onUpdate;
-    OnComplete onComplete;
-    OnPreRelease onPreRelease;
+    detail::HookSlot<OnStart> onStart;
+    detail::HookSlot<OnUpdate> onUpdate;
+    detail::HookSlot<OnComplete> onComplete;
+    detail::HookSlot<OnPreRelease> onPreRelease;
   };
   static HookSlots& Slots() {
     static HookSlots* slots = [] {
@@ -166,6 +283,7 @@ class TweenAction {
       TweenTicker::RegisterClassReset([s] {
         *s = HookSlots();
         _filled = 0;
+        _updateFn = nullptr;
       });
       return s;
     }();
@@ -181,14 +299,31 @@ class TweenAction {
               (s.onPreRelease ? kPreRelease : 0u);
   }
   static inline uint32_t _filled = 0;
-  [[gnu::noinline]] static void CallStart(TState& state) { Slots().onStart(state); }
-  [[gnu::noinline]] static void CallUpdate(const ActionState& actionState, TState& state) {
+  static inline UpdateFn _updateFn = nullptr;
+  // A slot's hook may replace itself while it runs: its slot keeps it alive
+  // until it returns (a plain function needs nothing).
+  [[gnu::noinline]] static void CallStart(TState& state, ITweenActionDriver* driver, int16_t token) {
+    detail::HookRunScope run(driver, token);
+    Slots().onStart(state);
+  }
+  static void CallUpdate(const ActionState& actionState, TState& state, ITweenActionDriver*, int16_t) {
+    if (const UpdateFn fn = _updateFn) {
+      fn(actionState, state);
+      return;
+    }
+    CallUpdateFunction(actionState, state);
+  }
+  [[gnu::noinline]] static void CallUpdateFunction(const ActionState& actionState, TState& state) {
     Slots().onUpdate(actionState, state);
   }
-  [[gnu::noinline]] static void CallComplete(const ActionState& actionState, TState& state) {
+  [[gnu::noinline]] static void CallComplete(const ActionState& actionState, TState& state, ITweenActionDriver* driver,
+                                             int16_t token) {
+    detail::HookRunScope run(driver, token);
     Slots().onComplete(actionState, state);
   }
-  [[gnu::noinline]] static void CallPreRelease(const ActionState& actionState, TState& state) {
+  [[gnu::noinline]] static void CallPreRelease(const ActionState& actionState, TState& state, ITweenActionDriver* driver,
+                                               int16_t token) {
+    detail::HookRunScope run(driver, token);
     Slots().onPreRelease(actionState, state);
   }
 };
@@ -213,11 +348,18 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   static int CreatedCount() { return static_cast<int>(Statics().pool.created.size()); }
 
   // ---- ITweenActionDriver ----
+  // Each hook may end, release or recycle this driver: after one returns,
+  // the driver goes on only while the run it started with is still running.
   void RanToEnd() override {
-    if (_actionState._status == TweenStatus::Prepared) ChangeToRunning();
+    const int16_t run = _token;
+    if (_actionState._status == TweenStatus::Prepared) {
+      ChangeToRunning();
+      if (!StillRunning(run)) return;
+    }
     if (_actionState._status != TweenStatus::Running) detail::ThrowStatus(TweenStatus::Running, _actionState._status);
     _actionState._elapsedTime = _actionState._duration;
-    TweenAction<TState>::Update(_actionState, _userState);
+    TweenAction<TState>::Update(_actionState, _userState, this, run);
+    if (!StillRunning(run)) return;
     SucceedToEnd();
   }
   void Cancel() override {
@@ -243,7 +385,9 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   void set_autoRelease(bool value) override { _autoRelease = value; }
   void Release() override {
     if (!IsCompleted()) detail::ThrowNeedCompleted(_actionState._status);
-    TweenAction<TState>::PreRelease(_actionState, _userState);
+    const int16_t run = _token;
+    TweenAction<TState>::PreRelease(_actionState, _userState, this, run);
+    if (_token != run) return;  // released or restarted by its own hook
     UnregisterTick();
     _continuations.clear();
     BackToPool();
@@ -260,6 +404,10 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   }
   TweenStatus status() const override { return _actionState._status; }
   void AddContinuation(std::function<void()> continuation) override { _continuations.push_back(std::move(continuation)); }
+  VK::Async::LitTask RunTask() override {
+    if (!_runSource) _runSource = detail::RequestRunSource(this, &_runSourceToken);
+    return VK::Async::LitTask(_runSource, _runSourceToken);
+  }
 
   // ---- the rest ----
   bool IsCancelled() const { return _actionState._status == TweenStatus::Cancelled; }
@@ -383,25 +531,38 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   void ChangeToRunning() {
     if (_actionState._status != TweenStatus::Prepared) detail::ThrowStatus(TweenStatus::Prepared, _actionState._status);
     _actionState._status = TweenStatus::Running;
-    TweenAction<TState>::Start(_userState);
+    TweenAction<TState>::Start(_userState, this, _token);
   }
+  // The run of token `run` is still this driver's and still running.
+  bool StillRunning(int16_t run) const { return _token == run && _actionState._status == TweenStatus::Running; }
 
   // Setting the elapsed time, inlined into the tick: the walk over many
   // ending tweens makes one call per tween.
   [[gnu::always_inline]] void Advance(float value) {
     const TweenStatus s = _actionState._status;
     if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
-    if (s == TweenStatus::Prepared) ChangeToRunning();
-    _actionState._elapsedTime = value;
+    const int16_t run = _token;
+    if (s == TweenStatus::Prepared) [[unlikely]] {
+      ChangeToRunning();
+      if (!StillRunning(run)) return;
+    }
+    _actionState.StoreStatusAndTime(TweenStatus::Running, value);
     try {
-      TweenAction<TState>::Update(_actionState, _userState);
+      TweenAction<TState>::Update(_actionState, _userState, this, run);
+      if (!StillRunning(run)) [[unlikely]]
+        return;
       // Not below the duration: a zero-length tween completes on any advance.
-      if (_actionState._elapsedTime >= _actionState._duration) SucceedToEnd();
+      if (_actionState._elapsedTime >= _actionState._duration) [[unlikely]]
+        SucceedFromAdvance();
     } catch (...) {
       engine::Debug::LogException(std::current_exception());
-      Cancel();
+      // A failed release keeps the token, and its cancel raises the status error.
+      if (_token == run) Cancel();
     }
   }
+  // Out of line: the advance that ends a tween is one of many, and the
+  // completion's code would crowd the advance of all the others.
+  [[gnu::noinline]] void SucceedFromAdvance() { SucceedToEnd(); }
   [[gnu::always_inline]] void SucceedToEnd() {
     AssertPreparedOrRunning();
     _actionState._status = TweenStatus::Succeed;
@@ -414,8 +575,9 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   // Anything with hooks or continuations takes the full way, out of line.
   [[gnu::always_inline]] void FireCompletion() {
     UnregisterTick();
-    if (TweenAction<TState>::HasComplete() || !_continuations.empty()) [[unlikely]] {
-      NotifyCompleted();
+    if (TweenAction<TState>::HasComplete() || !_continuations.empty() || _runSource) [[unlikely]] {
+      // Not when a hook released, restarted or recycled this driver.
+      if (!NotifyCompleted()) return;
       if (_autoRelease) Release();
       return;
     }
@@ -427,50 +589,69 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     BackToPool();
   }
   // The last step of a release.
+  // The last step of a release. A run's task was completed with the run; one
+  // still open (never the case on the usual ways) is completed once the driver is idle.
   [[gnu::always_inline]] void BackToPool() {
     _token = 0;
     Statics().pool.Release(this);
     _actionState._status = TweenStatus::NotPrepared;
     _userState = TState();
+    if (_runSource) [[unlikely]]
+      detail::CompleteRunSource(std::exchange(_runSource, nullptr), _runSourceToken);
   }
-  [[gnu::noinline]] void NotifyCompleted() {
-    if (TweenAction<TState>::HasComplete()) CompleteGuarded();
-    if (!_continuations.empty()) RunContinuations();
+  // The complete hook, the continuations, then the run's task; false as
+  // soon as one of them released, restarted or recycled this driver.
+  [[gnu::noinline]] bool NotifyCompleted() {
+    const int16_t run = _token;
+    if (TweenAction<TState>::HasComplete()) {
+      CompleteGuarded(run);
+      if (_token != run) return false;
+    }
+    if (!_continuations.empty() && !RunContinuations(run)) return false;
+    if (_runSource) {
+      detail::CompleteRunSource(std::exchange(_runSource, nullptr), _runSourceToken);
+      if (_token != run) return false;
+    }
+    return true;
   }
-  [[gnu::noinline]] void CompleteGuarded() {
+  void CompleteGuarded(int16_t run) {
     try {
-      TweenAction<TState>::Complete(_actionState, _userState);
+      TweenAction<TState>::Complete(_actionState, _userState, this, run);
     } catch (...) {
       engine::Debug::LogException(std::current_exception());
     }
   }
-  [[gnu::noinline]] void RunContinuations() {
-    // By index: a continuation may add another one.
+  bool RunContinuations(int16_t run) {
+    // By index against the count read again: a continuation may add another one.
     for (size_t i = 0; i < _continuations.size(); ++i) {
       try {
-        std::function<void()> continuation = _continuations[i];  // the list may grow while it runs
+        std::function<void()> continuation = _continuations[i];  // kept alive while the list changes
         if (continuation) continuation();
       } catch (...) {
         engine::Debug::LogException(std::current_exception());
       }
+      if (_token != run) return false;
     }
+    return true;
   }
 
-  // What an advance, a completion and a release read and write comes first,
-  // packed, so that the walk over many drivers touches as few cache lines as
-  // it can.
-  ActionState _actionState;
+  // What a tick, an advance, a completion and a release read and write comes
+  // first, packed, from the tick callback on, with a small user state
+  // beside it: the walk over many drivers touches as few cache lines as it can.
   TweenTicker::TickAction _tickAction;
+  ActionState _actionState;
   bool _paused = false;
   bool _ignoreTimeScale = false;  // the options' flag, read on every tick
   bool _autoRelease = false;
   bool _isIdle = false;  // in the pool
   int16_t _token = 0;
+  TState _userState{};
   TweenActionDriver* _nextIdle = nullptr;  // the pool's next idle driver
   std::vector<std::function<void()>> _continuations;
+  VK::Async::ILitTaskValueSource* _runSource = nullptr;  // the current run's task, once asked for
+  int16_t _runSourceToken = 0;
   TweenOptions _tweenOptions;
   int _hashCode;
-  TState _userState{};
 };
 
 }  // namespace VK::TweenAsync

@@ -26,16 +26,48 @@ bool TweenBehaviourBinding::Apply(const OperationItem& item) {
   return false;
 }
 
-void TweenBehaviourBinding::ApplyList(std::vector<OperationItem>& items) {
-  // By index against the current count: items added during the pass are applied in it.
-  for (size_t i = 0; i < items.size();) {
-    const OperationItem item = items[i];
-    if (Apply(item)) {
-      items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
+void TweenBehaviourBinding::ItemList::Remove(size_t index) {
+  if (walks == 0) {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+    return;
   }
+  if (items[index].behaviour == BehaviourType::None) return;
+  items[index] = OperationItem{};
+  ++marked;
+}
+
+void TweenBehaviourBinding::ItemList::Clear() {
+  items.clear();
+  marked = 0;
+  ++generation;
+}
+
+void TweenBehaviourBinding::ItemList::EndWalk() {
+  if (--walks > 0 || marked == 0) return;
+  std::erase_if(items, [](const OperationItem& item) { return item.behaviour == BehaviourType::None; });
+  marked = 0;
+}
+
+void TweenBehaviourBinding::ApplyList(ItemList& list) {
+  // By index against the current count: items added during the pass are
+  // applied in it. An applied item may run any hook, which may bind, sweep
+  // or cancel everything on this object: the list is never shortened during
+  // the walk, and the walk ends when the list was emptied.
+  const uint32_t generation = list.generation;
+  ++list.walks;
+  try {
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const OperationItem item = list.items[i];
+      if (item.behaviour == BehaviourType::None) continue;  // used up earlier in this walk
+      const bool usedUp = Apply(item);
+      if (list.generation != generation) break;
+      if (usedUp) list.Remove(i);
+    }
+  } catch (...) {
+    list.EndWalk();
+    throw;
+  }
+  list.EndWalk();
 }
 
 void TweenBehaviourBinding::SweepCompleted() {
@@ -43,28 +75,38 @@ void TweenBehaviourBinding::SweepCompleted() {
   if (frame == _lastRemoveCheckFrame) return;
   _lastRemoveCheckFrame = frame;
   for (auto* list : {&_enableBehaviours, &_disableBehaviours, &_destroyBehaviours}) {
-    for (size_t i = list->size(); i-- > 0;) {
-      if ((*list)[i].operation.isCompleted()) list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = list->items.size(); i-- > 0;) {
+      const OperationItem& item = list->items[i];
+      if (item.behaviour != BehaviourType::None && item.operation.isCompleted()) list->Remove(i);
     }
   }
 }
 
+// An item applied at once may run any hook, which may destroy this object
+// (DestroyImmediate frees the component unless an engine callback is on the
+// stack): after each, the binding goes on only through a reference, and a
+// component gone meanwhile counts as disabled and destroyed.
 void TweenBehaviourBinding::Bind(TweenOperation operation, BehaviourBindSetting setting) {
+  const engine::Ref<TweenBehaviourBinding> self(this);
   SweepCompleted();
   if (setting.behaviourOnEnable != BehaviourType::None) {
     OperationItem item{operation, setting.behaviourOnEnable};
     if (_processingEnable || !IsActiveAndEnabled()) {
-      _enableBehaviours.push_back(item);
-    } else if (!Apply(item)) {
-      _enableBehaviours.push_back(item);
+      _enableBehaviours.items.push_back(item);
+    } else {
+      const bool usedUp = Apply(item);
+      if (!self.Get()) return ApplyToGone(operation, setting, true);
+      if (!usedUp) _enableBehaviours.items.push_back(item);
     }
   }
   if (setting.behaviourOnDisable != BehaviourType::None) {
     OperationItem item{operation, setting.behaviourOnDisable};
     if (_processingDisable || IsActiveAndEnabled()) {
-      _disableBehaviours.push_back(item);
-    } else if (!Apply(item)) {
-      _disableBehaviours.push_back(item);
+      _disableBehaviours.items.push_back(item);
+    } else {
+      const bool usedUp = Apply(item);
+      if (!self.Get()) return ApplyToGone(operation, setting, false);
+      if (!usedUp) _disableBehaviours.items.push_back(item);
     }
   }
   if (setting.behaviourOnDestroy != BehaviourType::None) {
@@ -72,25 +114,39 @@ void TweenBehaviourBinding::Bind(TweenOperation operation, BehaviourBindSetting 
     if (IsBeingDestroyed() || !IsAlive()) {
       Apply(item);
     } else {
-      _destroyBehaviours.push_back(item);
+      _destroyBehaviours.items.push_back(item);
     }
   }
+}
+
+void TweenBehaviourBinding::ApplyToGone(TweenOperation operation, BehaviourBindSetting setting, bool disableToo) {
+  if (disableToo && setting.behaviourOnDisable != BehaviourType::None) Apply({operation, setting.behaviourOnDisable});
+  if (setting.behaviourOnDestroy != BehaviourType::None) Apply({operation, setting.behaviourOnDestroy});
 }
 
 void TweenBehaviourBinding::CancelAll() {
+  // A cancel may run hooks that bind more (cancelled in this walk too) or cancel all again.
   for (auto* list : {&_enableBehaviours, &_disableBehaviours, &_destroyBehaviours}) {
-    for (size_t i = 0; i < list->size(); ++i) {
-      const TweenOperation op = (*list)[i].operation;
-      if (!op.isCompleted()) op.Cancel();
+    const uint32_t generation = list->generation;
+    ++list->walks;
+    try {
+      for (size_t i = 0; i < list->items.size() && list->generation == generation; ++i) {
+        const TweenOperation op = list->items[i].operation;
+        if (!op.isCompleted()) op.Cancel();
+      }
+    } catch (...) {
+      list->EndWalk();
+      throw;
     }
-    list->clear();
+    list->EndWalk();
+    list->Clear();
   }
 }
 
-void TweenBehaviourBinding::ApplyPass(bool& processing, std::vector<OperationItem>& items) {
+void TweenBehaviourBinding::ApplyPass(bool& processing, ItemList& list) {
   processing = true;
   try {
-    ApplyList(items);
+    ApplyList(list);
   } catch (...) {
     processing = false;
     throw;

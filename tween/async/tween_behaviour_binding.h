@@ -38,9 +38,10 @@ class TweenBehaviourBinding : public engine::Behaviour {
   // Cancels every open bound tween (enable, disable, then destroy list) and empties the lists.
   void CancelAll();
 
-  const std::vector<OperationItem>& enableBehaviours() const { return _enableBehaviours; }
-  const std::vector<OperationItem>& disableBehaviours() const { return _disableBehaviours; }
-  const std::vector<OperationItem>& destroyBehaviours() const { return _destroyBehaviours; }
+  // The lists (while a pass walks one, its used-up items read behaviour None until the pass ends).
+  const std::vector<OperationItem>& enableBehaviours() const { return _enableBehaviours.items; }
+  const std::vector<OperationItem>& disableBehaviours() const { return _disableBehaviours.items; }
+  const std::vector<OperationItem>& destroyBehaviours() const { return _destroyBehaviours.items; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -49,16 +50,32 @@ class TweenBehaviourBinding : public engine::Behaviour {
   static const engine::TypeInfo& RegisterType();
 
  private:
+  // A list of items that tween hooks may change while it is walked: items
+  // are only appended or marked used up (behaviour None) during a walk, and
+  // the marked ones are dropped when the last walk ends. Emptying it (CancelAll)
+  // starts a new generation, which ends the walks of the old one.
+  struct ItemList {
+    std::vector<OperationItem> items;
+    int walks = 0;          // walks in progress
+    size_t marked = 0;      // items marked used up
+    uint32_t generation = 0;
+    void Remove(size_t index);
+    void Clear();
+    void EndWalk();
+  };
+
   // Applies the item's behaviour; true when the item is used up.
   static bool Apply(const OperationItem& item);
-  static void ApplyList(std::vector<OperationItem>& items);
+  static void ApplyList(ItemList& list);
   // Applies a list with its processing flag set.
-  static void ApplyPass(bool& processing, std::vector<OperationItem>& items);
+  static void ApplyPass(bool& processing, ItemList& list);
+  // The rest of a Bind whose component was destroyed by an item it applied.
+  static void ApplyToGone(TweenOperation operation, BehaviourBindSetting setting, bool disableToo);
   void SweepCompleted();
 
-  std::vector<OperationItem> _enableBehaviours;
-  std::vector<OperationItem> _disableBehaviours;
-  std::vector<OperationItem> _destroyBehaviours;
+  ItemList _enableBehaviours;
+  ItemList _disableBehaviours;
+  ItemList _destroyBehaviours;
   bool _processingEnable = false;
   bool _processingDisable = false;
   int _lastRemoveCheckFrame = 0;

@@ -9,7 +9,11 @@
 
 namespace VK::TweenAsync {
 
+using detail::HookRun;
+
 namespace detail {
+
+using Access = TweenOperationAccess;
 
 std::shared_ptr<std::vector<TweenOperation>> PooledList(const TweenOperation* first, const TweenOperation* last) {
   auto list = VK::CommonUtils::ListPool<TweenOperation>::Request();
@@ -18,9 +22,10 @@ std::shared_ptr<std::vector<TweenOperation>> PooledList(const TweenOperation* fi
 }
 
 // Restarts every finished child (a composite run again by its parent).
+// Restarting calls no hook.
 void RestartFinished(std::vector<TweenOperation>& operations) {
   for (auto& op : operations) {
-    if (op.isInitialized() && op.isCompleted()) op = op.Restart();
+    if (op.isInitialized() && op.isCompleted()) op = Access::Restart(op);
   }
 }
 
@@ -34,16 +39,41 @@ void FinishOne(const ActionState& actionState, const TweenOperation& op) {
   }
 }
 
-// Finishes every open child, in order.
-void FinishOpen(const ActionState& actionState, std::vector<TweenOperation>& operations) {
-  for (auto& op : operations) FinishOne(actionState, op);
+// Finishes every open child, in order. A child's hooks may release this
+// composite (its list goes back to the pool): the walk holds the list, reads
+// its count again and stops once the composite's run is over.
+void FinishOpen(const ActionState& actionState, const std::shared_ptr<std::vector<TweenOperation>>& operations) {
+  const HookRun run = CurrentHookRun();
+  const std::shared_ptr<std::vector<TweenOperation>> list = operations;
+  for (size_t i = 0; i < list->size(); ++i) {
+    const TweenOperation op = (*list)[i];
+    FinishOne(actionState, op);
+    if (!run.Same()) return;
+  }
 }
 
 void ReleaseAll(std::shared_ptr<std::vector<TweenOperation>>& operations) {
   if (!operations) return;
-  for (auto& op : *operations) op.Release();
-  VK::CommonUtils::ListPool<TweenOperation>::Release(operations);
+  std::shared_ptr<std::vector<TweenOperation>> list = std::move(operations);
   operations.reset();
+  for (size_t i = 0; i < list->size(); ++i) Access::Release((*list)[i]);
+  VK::CommonUtils::ListPool<TweenOperation>::Release(list);
+}
+
+// Every child is checked before any is adopted: a composite that refuses
+// one leaves all of them as they were. Raises what adopting would raise.
+void CheckAdoptable(const std::vector<TweenOperation>& operations) {
+  for (const auto& op : operations) {
+    if (op.isExpired()) Access::SetAutoRelease(op, false);  // raises the disposed error
+  }
+}
+
+// Pauses the children and takes away their autoRelease, in order.
+void Adopt(const std::vector<TweenOperation>& operations) {
+  for (const auto& op : operations) {
+    op.set_paused(true);
+    Access::SetAutoRelease(op, false);
+  }
 }
 
 }  // namespace detail
@@ -116,8 +146,23 @@ TweenOperation CallbacksFactory::Create(std::function<void()> callback) {
   return TweenAction<State>::Prepare(State{std::move(callback)}, TweenOptions(0.0f));
 }
 
+// The callback may end its own run, whose release resets this state, or
+// start a tween that takes this driver: it runs from a local, and goes back
+// into the state afterwards only while the run is still the same (a
+// composite may restart it).
 void CallbacksFactory::OnStart(State& state) {
-  if (state.callback) state.callback();
+  if (!state.callback) return;
+  const HookRun run = CurrentHookRun();
+  struct Keep {
+    State& state;
+    const HookRun& run;
+    std::function<void()> callback;
+    ~Keep() {
+      if (run.Same()) state.callback = std::move(callback);
+    }
+  } keep{state, run, std::move(state.callback)};
+  state.callback = nullptr;
+  keep.callback();
 }
 
 // ---- sequence ----
@@ -125,31 +170,37 @@ void CallbacksFactory::OnStart(State& state) {
 TweenOperation TweenSequence::CompositeInternal(std::shared_ptr<List> operations) {
   SetupSequence();
   try {
+    detail::CheckAdoptable(*operations);
     float sum = 0.0f;
-    for (auto& op : *operations) {
-      sum += op.duration();
-      op.set_paused(true);
-      op.set_autoRelease(false);
-    }
+    for (auto& op : *operations) sum += op.duration();
     if (sum < 0.0f) throw engine::InvalidOperationError("duration of tweens out of bounds");
-    return TweenAction<State>::Prepare(State{operations}, TweenOptions(sum));
+    detail::Adopt(*operations);
+    return TweenAction<State>::Prepare(State{operations, {}}, TweenOptions(sum));
   } catch (...) {
     ListPool::Release(operations);
     throw;
   }
 }
 
+// A child's hooks may end or release this sequence: the walk holds the list
+// and stops once the sequence's run is over.
 void TweenSequence::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   if (e < 0.0f) return;
+  const HookRun run = state.run;
+  const std::shared_ptr<List> list = state.operations;
   float start = 0.0f;
-  for (auto& op : *state.operations) {
+  for (size_t i = 0; i < list->size(); ++i) {
+    const TweenOperation op = (*list)[i];
     const float end = start + op.duration();
     if (e < end) {
-      op.set_time(e - start);
+      detail::Access::SetTime(op, e - start);
       return;
     }
-    if (!op.isCompleted()) op.RanToEnd();
+    if (!op.isCompleted()) {
+      op.RanToEnd();
+      if (!run.Running()) return;
+    }
     start = end;
   }
 }
@@ -160,14 +211,14 @@ void TweenSequence::OnUpdate(ActionState actionState, State& state) {
 TweenOperation TweenParallel::CompositeInternal(std::shared_ptr<List> operations) {
   SetupParallel();
   try {
+    detail::CheckAdoptable(*operations);
     float duration = 0.0f;
     for (auto& op : *operations) {
       const float d = op.duration();
       duration = duration > d ? duration : d;
-      op.set_paused(true);
-      op.set_autoRelease(false);
     }
-    return TweenAction<State>::Prepare(State{operations}, TweenOptions(duration));
+    detail::Adopt(*operations);
+    return TweenAction<State>::Prepare(State{operations, {}}, TweenOptions(duration));
   } catch (...) {
     ListPool::Release(operations);
     throw;
@@ -177,8 +228,13 @@ TweenOperation TweenParallel::CompositeInternal(std::shared_ptr<List> operations
 void TweenParallel::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   if (e < 0.0f) return;
-  for (auto& op : *state.operations) {
-    if (!op.isCompleted()) op.set_time(e);
+  const HookRun run = state.run;
+  const std::shared_ptr<List> list = state.operations;
+  for (size_t i = 0; i < list->size(); ++i) {
+    const TweenOperation op = (*list)[i];
+    if (op.isCompleted()) continue;
+    detail::Access::SetTime(op, e);
+    if (!run.Running()) return;
   }
 }
 
@@ -188,21 +244,26 @@ void TweenParallel::OnUpdate(ActionState actionState, State& state) {
 TweenOperation TweenRepeat::Create(TweenOperation source, int repeatCount) {
   EnsureCompositeHooks<TweenRepeat>(&TweenRepeat::OnStart, &TweenRepeat::OnUpdate, &TweenRepeat::OnCompleted,
                                     &TweenRepeat::OnPreRelease);
-  source.set_autoRelease(false);
+  detail::Access::SetAutoRelease(source, false);
   source.set_paused(true);
   const float duration = source.duration() * static_cast<float>(repeatCount);
-  return TweenAction<State>::Prepare(State{source, repeatCount, 0}, TweenOptions(duration));
+  return TweenAction<State>::Prepare(State{source, repeatCount, 0, {}}, TweenOptions(duration));
 }
 
 void TweenRepeat::OnStart(State& state) {
+  state.run = CurrentHookRun();
   state.repeatIndex = 0;
-  if (state.source.isInitialized() && state.source.isCompleted()) state.source = state.source.Restart();
+  if (state.source.isInitialized() && state.source.isCompleted()) state.source = detail::Access::Restart(state.source);
 }
 
+// The source's hooks may end or release this repeat: after each advance of
+// the source it goes on only while its run is still going.
 void TweenRepeat::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   const float d = state.source.duration();
-  state.source.set_time(e - d * static_cast<float>(state.repeatIndex));
+  const HookRun run = state.run;
+  detail::Access::SetTime(state.source, e - d * static_cast<float>(state.repeatIndex));
+  if (!run.Running()) return;
   if (!state.source.isCompleted()) return;
   float a = e - d * static_cast<float>(state.repeatIndex);
   if (!(d > 0.0f)) {
@@ -220,13 +281,13 @@ void TweenRepeat::OnUpdate(ActionState actionState, State& state) {
   state.repeatIndex = SaturatingAdd(state.repeatIndex, b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   if (state.repeatIndex >= state.repeatCount) return;
   a = std::fmod(a, d);
-  state.source = state.source.Restart();
-  state.source.set_time(a);
+  state.source = detail::Access::Restart(state.source);
+  detail::Access::SetTime(state.source, a);
 }
 
 void TweenRepeat::OnCompleted(ActionState actionState, State& state) { detail::FinishOne(actionState, state.source); }
 
-void TweenRepeat::OnPreRelease(ActionState, State& state) { state.source.Release(); }
+void TweenRepeat::OnPreRelease(ActionState, State& state) { detail::Access::Release(state.source); }
 
 // ---- endless repeat ----
 
@@ -234,31 +295,35 @@ TweenOperation TweenRepeatForever::Create(TweenOperation source) {
   EnsureCompositeHooks<TweenRepeatForever>(&TweenRepeatForever::OnStart, &TweenRepeatForever::OnUpdate,
                                            &TweenRepeatForever::OnCompleted, &TweenRepeatForever::OnPreRelease);
   if (!(source.duration() > 0.0f)) throw engine::ArgumentError("The duration of the tween must be positive.");
-  source.set_autoRelease(false);
+  detail::Access::SetAutoRelease(source, false);
   source.set_paused(true);
-  return TweenAction<State>::Prepare(State{source, 0}, TweenOptions(kDuration));
+  return TweenAction<State>::Prepare(State{source, 0, {}}, TweenOptions(kDuration));
 }
 
 void TweenRepeatForever::OnStart(State& state) {
+  state.run = CurrentHookRun();
   state.repeatIndex = 0;
-  if (state.operation.isInitialized() && state.operation.isCompleted()) state.operation = state.operation.Restart();
+  if (state.operation.isInitialized() && state.operation.isCompleted())
+    state.operation = detail::Access::Restart(state.operation);
 }
 
 void TweenRepeatForever::OnUpdate(ActionState actionState, State& state) {
   const float e = actionState.elapsedTime();
   const float d = state.operation.duration();
-  state.operation.set_time(e - d * static_cast<float>(state.repeatIndex));
+  const HookRun run = state.run;
+  detail::Access::SetTime(state.operation, e - d * static_cast<float>(state.repeatIndex));
+  if (!run.Running()) return;
   if (!state.operation.isCompleted()) return;
   float a = e - d * static_cast<float>(state.repeatIndex);
   const int32_t b = FloorQuotient(a, d);
   a = std::fmod(a, d);
   state.repeatIndex = SaturatingAdd(state.repeatIndex, b, 0, std::numeric_limits<int32_t>::max());
-  state.operation = state.operation.Restart();
-  state.operation.set_time(a);
+  state.operation = detail::Access::Restart(state.operation);
+  detail::Access::SetTime(state.operation, a);
 }
 
 void TweenRepeatForever::OnCompleted(ActionState actionState, State& state) { detail::FinishOne(actionState, state.operation); }
 
-void TweenRepeatForever::OnPreRelease(ActionState, State& state) { state.operation.Release(); }
+void TweenRepeatForever::OnPreRelease(ActionState, State& state) { detail::Access::Release(state.operation); }
 
 }  // namespace VK::TweenAsync

@@ -18,7 +18,7 @@ namespace detail {
 std::shared_ptr<std::vector<TweenOperation>> PooledList(const TweenOperation* first, const TweenOperation* last);
 void RestartFinished(std::vector<TweenOperation>& operations);
 void FinishOne(const ActionState& actionState, const TweenOperation& op);
-void FinishOpen(const ActionState& actionState, std::vector<TweenOperation>& operations);
+void FinishOpen(const ActionState& actionState, const std::shared_ptr<std::vector<TweenOperation>>& operations);
 void ReleaseAll(std::shared_ptr<std::vector<TweenOperation>>& operations);
 }  // namespace detail
 
@@ -48,6 +48,7 @@ class TweenListComposite {
   using List = std::vector<TweenOperation>;
   struct State {
     std::shared_ptr<List> operations;  // from the list pool, owned by the composite
+    detail::HookRun run;               // this run, named by the start hook for the update hook's checks
   };
   // Each copies the handles in order into a pooled list and hands it to Self::CompositeInternal.
   static TweenOperation Composite(const std::vector<TweenOperation>& operations) {
@@ -61,8 +62,11 @@ class TweenListComposite {
     return FromItems({p1, p2, p3, p4});
   }
 
-  static void OnStart(State& state) { detail::RestartFinished(*state.operations); }
-  static void OnComplete(ActionState actionState, State& state) { detail::FinishOpen(actionState, *state.operations); }
+  static void OnStart(State& state) {
+    state.run = CurrentHookRun();
+    detail::RestartFinished(*state.operations);
+  }
+  static void OnComplete(ActionState actionState, State& state) { detail::FinishOpen(actionState, state.operations); }
   static void OnPreRelease(ActionState, State& state) { detail::ReleaseAll(state.operations); }
 
  private:
@@ -91,6 +95,7 @@ class TweenRepeat {
     TweenOperation source;
     int repeatCount = 0;
     int repeatIndex = 0;  // repetitions finished
+    detail::HookRun run;  // this run, named by the start hook for the update hook's checks
   };
   // Any source duration and any count are accepted; the repeat lasts duration x count.
   static TweenOperation Create(TweenOperation source, int repeatCount);
@@ -107,6 +112,7 @@ class TweenRepeatForever {
   struct State {
     TweenOperation operation;
     int repeatIndex = 0;
+    detail::HookRun run;  // this run, named by the start hook for the update hook's checks
   };
   // ArgumentError "The duration of the tween must be positive." unless the source lasts more than 0.
   static TweenOperation Create(TweenOperation source);

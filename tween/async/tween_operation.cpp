@@ -20,8 +20,7 @@ float TweenOperation::normalizedTime() const {
 
 VK::Async::LitTask TweenOperation::Task() const {
   if (isCompleted()) return {};
-  TweenSource* source = TweenSource::Request(_actionDriver);
-  return VK::Async::LitTask(source, source->Token());
+  return _actionDriver->RunTask();
 }
 
 void TweenOperation::set_time(float value) const {
@@ -101,6 +100,7 @@ TweenSource* TweenSource::Request(ITweenActionDriver* driver) {
       auto& s = Sources();
       for (auto& source : s.all) {
         if (source->_awaiter) std::exchange(source->_awaiter, nullptr).destroy();
+        for (auto awaiter : std::exchange(source->_moreAwaiters, {})) awaiter.destroy();
       }
       s.pool.clear();
       s.all.clear();
@@ -118,11 +118,20 @@ TweenSource* TweenSource::Request(ITweenActionDriver* driver) {
     source = s.pool.back();
     s.pool.pop_back();
   }
-  const int16_t token = s.tokens.Next();
-  source->Initialize(driver, token);
-  driver->AddContinuation([source, token] { source->Complete(token); });
+  source->Initialize(driver, s.tokens.Next());
   return source;
 }
+
+namespace detail {
+VK::Async::ILitTaskValueSource* RequestRunSource(ITweenActionDriver* driver, int16_t* token) {
+  TweenSource* source = TweenSource::Request(driver);
+  *token = source->Token();
+  return source;
+}
+void CompleteRunSource(VK::Async::ILitTaskValueSource* source, int16_t token) {
+  static_cast<TweenSource*>(source)->Complete(token);
+}
+}  // namespace detail
 
 int TweenSource::PoolCount() { return static_cast<int>(Sources().pool.size()); }
 
@@ -131,6 +140,7 @@ void TweenSource::Initialize(ITweenActionDriver* driver, int16_t token) {
   _token = token;
   _completed = false;
   _awaiter = nullptr;
+  _moreAwaiters.clear();
 }
 
 VK::Async::LitTaskStatus TweenSource::GetStatus(int16_t token) const {
@@ -144,8 +154,11 @@ void TweenSource::OnCompleted(std::coroutine_handle<> continuation, int16_t toke
     continuation.resume();
     return;
   }
-  if (_awaiter) throw engine::InvalidOperationError("The tween task is already awaited.");
-  _awaiter = continuation;
+  if (_awaiter) {
+    _moreAwaiters.push_back(continuation);
+  } else {
+    _awaiter = continuation;
+  }
 }
 
 void TweenSource::GetResult(int16_t) {}
@@ -153,7 +166,10 @@ void TweenSource::GetResult(int16_t) {}
 void TweenSource::Complete(int16_t token) {
   if (token != _token || !_driver || _completed) return;
   _completed = true;
+  // An awaiter resumed now finds the cycle over and suspends on nothing here.
   if (auto awaiter = std::exchange(_awaiter, nullptr)) awaiter.resume();
+  for (size_t i = 0; i < _moreAwaiters.size(); ++i) _moreAwaiters[i].resume();
+  _moreAwaiters.clear();
   ReturnToPool();
 }
 

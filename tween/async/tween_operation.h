@@ -21,11 +21,12 @@ class SceneObject;
 namespace VK::TweenAsync {
 
 struct BehaviourBindSetting;
+namespace detail {
+struct TweenOperationAccess;
+}
 
 struct TweenOperation {
   TweenOperation() = default;
-  explicit TweenOperation(ITweenActionDriver* driver)
-      : _actionDriver(driver), _token(driver ? driver->token() : int16_t{0}), _duration(driver ? driver->duration() : 0.0f) {}
 
   bool isInitialized() const { return _actionDriver != nullptr; }
   bool isExpired() const { return _actionDriver && _actionDriver->token() != _token; }
@@ -45,15 +46,10 @@ struct TweenOperation {
   void Cancel() const {
     if (!isCompleted()) _actionDriver->Cancel();
   }
-  // A light task that completes when this run completes (succeeded or cancelled); the empty task once completed.
+  // A light task that completes when this run completes (succeeded or
+  // cancelled); the empty task once completed. Every call during one run
+  // gives the same task, which any number of awaiters may await.
   VK::Async::LitTask Task() const;
-
-  // ---- for the engine itself ----
-  void set_time(float value) const;
-  void set_autoRelease(bool value) const;
-  void Release() const;
-  // The handle of the restarted run (the driver's token changes).
-  TweenOperation Restart() const;
 
   bool operator==(const TweenOperation&) const = default;
 
@@ -72,24 +68,54 @@ struct TweenOperation {
   static TweenOperation Callback(std::function<void()> callback);
   static void CancelAllBindings(engine::SceneObject* object);
 
+ private:
+  friend struct detail::TweenOperationAccess;
+  explicit TweenOperation(ITweenActionDriver* driver)
+      : _actionDriver(driver), _token(driver ? driver->token() : int16_t{0}), _duration(driver ? driver->duration() : 0.0f) {}
+
+  // ---- for the engine itself (through TweenOperationAccess) ----
+  void set_time(float value) const;
+  void set_autoRelease(bool value) const;
+  void Release() const;
+  // The handle of the restarted run (the driver's token changes).
+  TweenOperation Restart() const;
+
   ITweenActionDriver* _actionDriver = nullptr;
   int16_t _token = 0;
   float _duration = 0.0f;
 };
 
+namespace detail {
+// The engine's own way into a handle: the drivers, the composites and the
+// tests. Callers of the engine use the handle's public operations.
+struct TweenOperationAccess {
+  static TweenOperation Make(ITweenActionDriver* driver) { return TweenOperation(driver); }
+  static ITweenActionDriver* Driver(const TweenOperation& op) { return op._actionDriver; }
+  static int16_t Token(const TweenOperation& op) { return op._token; }
+  // A parent composite sets its child's time.
+  static void SetTime(const TweenOperation& op, float value) { op.set_time(value); }
+  static void SetAutoRelease(const TweenOperation& op, bool value) { op.set_autoRelease(value); }
+  static void Release(const TweenOperation& op) { op.Release(); }
+  static TweenOperation Restart(const TweenOperation& op) { return op.Restart(); }
+};
+}  // namespace detail
+
 template <class TState>
 TweenOperation TweenAction<TState>::Prepare(TState state, TweenOptions options) {
-  return TweenOperation(TweenActionDriver<TState>::Prepare(std::move(state), options));
+  return detail::TweenOperationAccess::Make(TweenActionDriver<TState>::Prepare(std::move(state), options));
 }
 
-// The value source of a handle's light task. It completes inside the
-// driver's completion, on the main thread: it resumes its awaiter there and
-// goes back to its pool once the awaiter has resumed (at once when nobody
-// awaits). A task of a cycle that is over reads completed.
+// The value source of a run's light task (one per run, made at the run's
+// first `Task`). It completes inside the driver's completion, on the main
+// thread: it resumes its awaiters there, in the order they came, and goes
+// back to its pool once they have resumed (at once when nobody awaits). A
+// task of a cycle that is over reads completed.
 class TweenSource final : public VK::Async::ILitTaskValueSource {
  public:
   // An idle source (a new one when none is idle) with the next token, waiting on `driver`.
   static TweenSource* Request(ITweenActionDriver* driver);
+  // Ends the cycle `token`: resumes its awaiters, then goes back to the pool.
+  void Complete(int16_t token);
   static int PoolCount();
 
   void Initialize(ITweenActionDriver* driver, int16_t token);
@@ -100,13 +126,13 @@ class TweenSource final : public VK::Async::ILitTaskValueSource {
   void GetResult(int16_t token) override;
 
  private:
-  void Complete(int16_t token);
   void ReturnToPool();
 
   ITweenActionDriver* _driver = nullptr;
   int16_t _token = 0;
   bool _completed = false;
-  std::coroutine_handle<> _awaiter;
+  std::coroutine_handle<> _awaiter;                  // the first awaiter
+  std::vector<std::coroutine_handle<>> _moreAwaiters;  // the others, in order (capacity kept across cycles)
 };
 
 }  // namespace VK::TweenAsync

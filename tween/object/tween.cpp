@@ -84,6 +84,9 @@ Tween& Tween::Mode(TweenMode mode) {
   return *this;
 }
 Tween& Tween::Ease(EaseFunction func) {
+  using Plain = float (*)(float);
+  const Plain* plain = func.target<Plain>();
+  _easeFn = plain ? *plain : nullptr;
   _easeFunc = std::move(func);
   return *this;
 }
@@ -302,7 +305,12 @@ float Tween::Normalized(float time) const {
 
 void Tween::Update() {
   if (!_isRunning) return;
-  const float dt = _ignoreSystemTimeScale ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
+  Step(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
+}
+
+void Tween::Step(float deltaTime, float unscaledDeltaTime) {
+  if (!_isRunning) return;
+  const float dt = _ignoreSystemTimeScale ? unscaledDeltaTime : deltaTime;
   if (_delaySeconds >= 0.0f) {
     _delaySeconds -= dt;
     if (_delaySeconds > 0.0f) return;
@@ -340,7 +348,7 @@ void Tween::Evaluate() {
       mapped = n < 0.0f ? 0.0f : (n > 1.0f ? 1.0f : n);
       break;
   }
-  const float v = _easeFunc ? _easeFunc(mapped) : mapped;
+  const float v = _easeFn ? _easeFn(mapped) : (_easeFunc ? _easeFunc(mapped) : mapped);
   for (size_t i = 0; i < _actions.size(); ++i) _actions[i].action->Update(v);
   _onUpdate(n);
 
@@ -362,8 +370,8 @@ void Tween::Evaluate() {
   }
 
   if (_mode == TweenMode::Once && !_completed) {
-    // A time scale of 0 stands still: it reaches neither end.
-    const bool done = _timeScale > 0.0f ? _currentTime >= _seconds : (_timeScale < 0.0f && _currentTime <= 0.0f);
+    // A scale of 0 or less runs to time 0: at its start such a tween is done.
+    const bool done = _timeScale > 0.0f ? _currentTime >= _seconds : _currentTime <= 0.0f;
     if (done) {
       _completed = true;
       _onComplete();

@@ -41,25 +41,48 @@ class TweenRunner;
 
 enum class TweenMode : int32_t { Once = 0, Loop = 1, PingPong = 2, Clamp = 3 };
 
-// A callback kept behind a shared pointer, so that one which replaces or
-// clears itself while it runs stays alive until it returns.
+// A callback kept in a box with a plain count of its holders (main thread
+// only), so that one which replaces or clears itself while it runs stays
+// alive until it returns, without an atomic count on every call.
 template <class Sig>
 class TweenCallback {
  public:
   TweenCallback() = default;
   TweenCallback(std::function<Sig> fn)  // NOLINT: implicit like a delegate
-      : fn_(fn ? std::make_shared<std::function<Sig>>(std::move(fn)) : nullptr) {}
-  explicit operator bool() const { return fn_ != nullptr; }
+      : box_(fn ? new Box{std::move(fn), 1} : nullptr) {}
+  TweenCallback(const TweenCallback& o) : box_(o.box_) {
+    if (box_) ++box_->holders;
+  }
+  TweenCallback(TweenCallback&& o) noexcept : box_(std::exchange(o.box_, nullptr)) {}
+  TweenCallback& operator=(TweenCallback o) noexcept {
+    std::swap(box_, o.box_);
+    return *this;
+  }
+  ~TweenCallback() { Drop(box_); }
+
+  explicit operator bool() const { return box_ != nullptr; }
   template <class... A>
   void operator()(A&&... args) const {
-    if (!fn_) return;
-    auto keep = fn_;
-    (*keep)(std::forward<A>(args)...);
+    Box* box = box_;
+    if (!box) return;
+    ++box->holders;
+    struct Hold {
+      Box* box;
+      ~Hold() { Drop(box); }
+    } hold{box};
+    box->fn(std::forward<A>(args)...);
   }
-  void Reset() { fn_.reset(); }
+  void Reset() { Drop(std::exchange(box_, nullptr)); }
 
  private:
-  std::shared_ptr<std::function<Sig>> fn_;
+  struct Box {
+    std::function<Sig> fn;
+    int holders;
+  };
+  static void Drop(Box* box) {
+    if (box && --box->holders == 0) delete box;
+  }
+  Box* box_ = nullptr;
 };
 
 // The base of every action. A tween makes its actions by type (a public
@@ -199,6 +222,8 @@ class Tween : public engine::HostObject {
   Tween& SetNormalizedTime(float time);
   // The per-frame step.
   void Update();
+  // The same with the frame's scaled and unscaled deltas already read (the runner reads them once per pass).
+  void Step(float deltaTime, float unscaledDeltaTime);
   // The runner's disable notice.
   void OnDisable();
 
@@ -223,6 +248,7 @@ class Tween : public engine::HostObject {
   const engine::TypeInfo* GetTypeInfo() const override;
 
  private:
+  friend class TweenRunner;
   struct ActionEntry {
     std::type_index type;
     std::shared_ptr<IAction> action;
@@ -233,39 +259,43 @@ class Tween : public engine::HostObject {
   void Evaluate();
   float Normalized(float time) const;
 
-  float _seconds = 1.0f;
-  EaseFunction _easeFunc;
+  // What every step reads comes first, packed into as few cache lines as it
+  // takes; the rest follows.
   bool _isRunning = false;
-  int32_t _loopCount = 0;
+  bool _onStartCalled = false;
+  bool _ignoreSystemTimeScale = false;
+  // Set once the completion step has run, so that a later jump to the end
+  // (LocateToEndWhenDestroyed) does not complete it twice.
+  bool _completed = false;
+  TweenMode _mode = TweenMode::Once;
+  float _seconds = 1.0f;
   float _currentTime = 0.0f;
   float _lastTime = 0.0f;
   float _delaySeconds = 0.0f;
-  TweenCallback<void()> _onComplete, _onDestroy, _onDisable, _onStart;
-  bool _onStartCalled = false;
-  std::vector<std::shared_ptr<TweenEvent>> _eventList;
+  float _timeScale = 1.0f;
+  int32_t _loopCount = 0;
+  // Evaluations in progress; actions cleared by a Destroy from inside one are
+  // kept alive in _retired until the outermost evaluation returns.
+  int _evaluating = 0;
+  float (*_easeFn)(float) = nullptr;  // the ease when it is a plain function (called without the wrapper)
+  EaseFunction _easeFunc;
   // The action map and the registration order in one list (a tween holds a handful).
   std::vector<ActionEntry> _actions;
-  TweenMode _mode = TweenMode::Once;
-  bool _ignoreSystemTimeScale = false;
-  engine::Matrix4x4 _matrix = engine::Matrix4x4::Identity();
+  TweenCallback<void(float)> _onUpdate;
+  TweenCallback<void(int32_t)> _onCompleteOnce;
+  std::vector<std::shared_ptr<TweenEvent>> _eventList;
+  TweenCallback<void()> _onComplete, _onDestroy, _onDisable, _onStart;
+  engine::Ref<engine::SceneObject> _gameObject;
+  engine::Ref<TweenRunner> _runner;
+  int32_t _runnerSlot = -1;  // its position in the list of the runner that added it first (-1: none)
   bool _enableMatrix = false;
-  float _timeScale = 1.0f;
   bool _destroyWhenDisable = false;
   bool _locateToStartWhenDisable = false;
   bool _locateToEndWhenDestroyed = false;
   bool _ignoreDelayForPrepare = false;
-  engine::Ref<engine::SceneObject> _gameObject;
-  engine::Ref<TweenRunner> _runner;
   bool _destroyed = false;
-  TweenCallback<void(float)> _onUpdate;
-  TweenCallback<void(int32_t)> _onCompleteOnce;
+  engine::Matrix4x4 _matrix = engine::Matrix4x4::Identity();
   engine::Ref<engine::RectTransform> _rectTransform;
-  // Set once the completion step has run, so that a later jump to the end
-  // (LocateToEndWhenDestroyed) does not complete it twice.
-  bool _completed = false;
-  // Evaluations in progress; actions cleared by a Destroy from inside one are
-  // kept alive in _retired until the outermost evaluation returns.
-  int _evaluating = 0;
   std::vector<ActionEntry> _retired;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/reflection/type_builder.h"
+#include "platform/engine/time/time.h"
 
 namespace UAnimation {
 
@@ -12,7 +13,11 @@ namespace UAnimation {
 TweenRunner::TweenRunner() { SetDontSave(true); }
 
 void TweenRunner::Add(std::shared_ptr<Tween> tween) {
-  if (tween) _tweens.push_back(std::move(tween));
+  if (!tween) return;
+  if (!_stepping && _removed > 0 && _removed * 2 >= _tweens.size()) Compact();
+  // Only the first entry is remembered (a tween added twice by hand is found by a search).
+  if (tween->_runnerSlot < 0) tween->_runnerSlot = static_cast<int32_t>(_tweens.size());
+  _tweens.push_back(std::move(tween));
 }
 
 void TweenRunner::Retire(std::shared_ptr<Tween> tween) {
@@ -20,17 +25,65 @@ void TweenRunner::Retire(std::shared_ptr<Tween> tween) {
 }
 
 void TweenRunner::Remove(const Tween* tween) {
-  auto it = std::find_if(_tweens.begin(), _tweens.end(), [tween](const auto& t) { return t.get() == tween; });
-  if (it == _tweens.end()) return;
-  std::shared_ptr<Tween> removed = std::move(*it);
-  _tweens.erase(it);
+  if (!tween) return;
+  size_t at = _tweens.size();
+  const int32_t slot = tween->_runnerSlot;
+  if (slot >= 0 && static_cast<size_t>(slot) < _tweens.size() && _tweens[static_cast<size_t>(slot)].get() == tween) {
+    at = static_cast<size_t>(slot);
+  } else {
+    for (size_t i = 0; i < _tweens.size(); ++i) {
+      if (_tweens[i].get() == tween) {
+        at = i;
+        break;
+      }
+    }
+    if (at == _tweens.size()) return;
+  }
+  std::shared_ptr<Tween> removed = std::move(_tweens[at]);
+  _tweens[at] = nullptr;
+  ++_removed;
+  if (removed->_runnerSlot == static_cast<int32_t>(at)) removed->_runnerSlot = -1;
   Retire(std::move(removed));
+  if (!_stepping && _removed * 2 >= _tweens.size()) Compact();
+}
+
+void TweenRunner::Compact() {
+  if (_removed == 0) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < _tweens.size(); ++i) {
+    if (!_tweens[i]) continue;
+    Tween& t = *_tweens[i];
+    if (t._runnerSlot == static_cast<int32_t>(i)) t._runnerSlot = static_cast<int32_t>(kept);
+    if (kept != i) _tweens[kept] = std::move(_tweens[i]);
+    ++kept;
+  }
+  _tweens.resize(kept);
+  _removed = 0;
+}
+
+std::vector<std::shared_ptr<Tween>> TweenRunner::tweens() const {
+  std::vector<std::shared_ptr<Tween>> live;
+  live.reserve(_tweens.size() - _removed);
+  for (const auto& t : _tweens)
+    if (t) live.push_back(t);
+  return live;
+}
+
+std::shared_ptr<Tween> TweenRunner::first() const {
+  for (const auto& t : _tweens)
+    if (t) return t;
+  return nullptr;
 }
 
 void TweenRunner::Clear() {
   std::vector<std::shared_ptr<Tween>> old;
   old.swap(_tweens);
-  for (auto& t : old) Retire(std::move(t));
+  _removed = 0;
+  for (size_t i = 0; i < old.size(); ++i) {
+    if (!old[i]) continue;
+    if (old[i]->_runnerSlot == static_cast<int32_t>(i)) old[i]->_runnerSlot = -1;
+    Retire(std::move(old[i]));
+  }
 }
 
 namespace {
@@ -52,25 +105,35 @@ void TweenRunner::Update() {
   // A nested pass (a tween callback ticking the engine) steps nothing twice.
   if (_stepping) return;
   _stepping = true;
-  _tempList.clear();
-  for (const auto& t : _tweens) _tempList.push_back(t.get());
+  // The frame's deltas, read once for the pass.
+  const float dt = engine::Time::deltaTime(), unscaled = engine::Time::unscaledDeltaTime();
   // Tweens dropped during the pass stay alive in _retired until it ends.
-  for (size_t i = _tempList.size(); i-- > 0;) {
-    Tween* t = _tempList[i];
-    Guarded([t] { t->Update(); });
+  if (_tweens.size() == 1) {
+    // One tween (the usual case): the pass needs no copy.
+    Tween* t = _tweens[0].get();
+    if (t) Guarded([t, dt, unscaled] { t->Step(dt, unscaled); });
+  } else {
+    _tempList.clear();
+    for (const auto& t : _tweens)
+      if (t) _tempList.push_back(t.get());
+    for (size_t i = _tempList.size(); i-- > 0;) {
+      Tween* t = _tempList[i];
+      Guarded([t, dt, unscaled] { t->Step(dt, unscaled); });
+    }
+    _tempList.clear();
   }
-  _tempList.clear();
   _stepping = false;
+  Compact();
   _retired.clear();
 }
 
 void TweenRunner::OnDisable() {
-  const auto copy = _tweens;
+  const auto copy = tweens();
   for (const auto& t : copy) Guarded([&t] { t->OnDisable(); });
 }
 
 void TweenRunner::OnDestroy() {
-  const auto copy = _tweens;
+  const auto copy = tweens();
   for (const auto& t : copy) Guarded([&t] { t->Destroy(); });
   Clear();
 }

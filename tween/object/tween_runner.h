@@ -5,6 +5,10 @@
 // or removed during the pass do not change it). Each tween steps under its
 // own guard: one that raises is logged and the others still step. A runner
 // exists only at run time and is never saved with the scene.
+//
+// Removing costs the same however many tweens the runner holds: a tween
+// knows its position, its entry is emptied, and the list is compacted once
+// after the pass (or, outside a pass, once half of it is empty).
 
 #include <memory>
 #include <vector>
@@ -21,9 +25,9 @@ class TweenRunner : public engine::Behaviour {
   void Add(std::shared_ptr<Tween> tween);
   // Removes the first occurrence.
   void Remove(const Tween* tween);
-  int tweenCount() const { return static_cast<int>(_tweens.size()); }
-  std::vector<std::shared_ptr<Tween>> tweens() const { return _tweens; }
-  std::shared_ptr<Tween> first() const { return _tweens.empty() ? nullptr : _tweens.front(); }
+  int tweenCount() const { return static_cast<int>(_tweens.size() - _removed); }
+  std::vector<std::shared_ptr<Tween>> tweens() const;
+  std::shared_ptr<Tween> first() const;
   void Clear();
 
   void Update() override;
@@ -35,8 +39,11 @@ class TweenRunner : public engine::Behaviour {
  private:
   // Keeps a tween dropped during a pass alive until the pass ends.
   void Retire(std::shared_ptr<Tween> tween);
+  // Drops the emptied entries, keeping the order.
+  void Compact();
 
-  std::vector<std::shared_ptr<Tween>> _tweens;
+  std::vector<std::shared_ptr<Tween>> _tweens;  // null: a removed entry, dropped at the next compaction
+  size_t _removed = 0;
   std::vector<Tween*> _tempList;
   std::vector<std::shared_ptr<Tween>> _retired;
   bool _stepping = false;

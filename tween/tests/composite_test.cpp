@@ -111,7 +111,7 @@ TEST_F(CompositeTest, RepeatThreeTimesWithALargeStep) {
   auto rep = TweenOperation::Repeat(MakeProbe(1, 1.0f), 3);
   EXPECT_EQ(rep.duration(), 3.0f);
   Step(2.5f);
-  auto* driver = static_cast<TweenActionDriver<TweenRepeat::State>*>(rep._actionDriver);
+  auto* driver = static_cast<TweenActionDriver<TweenRepeat::State>*>(Access::Driver(rep));
   EXPECT_EQ(driver->userState().repeatIndex, 2);
   EXPECT_EQ(driver->userState().source.time(), 0.5f);
   EXPECT_EQ(CountOf("1:start"), 2);
@@ -145,7 +145,7 @@ TEST_F(CompositeTest, EndlessRepeat) {
   for (int i = 0; i < 10; ++i) Step(0.5f);
   EXPECT_FALSE(forever.isCompleted());
   EXPECT_EQ(CountOf("1:start"), 6);
-  auto* driver = static_cast<TweenActionDriver<TweenRepeatForever::State>*>(forever._actionDriver);
+  auto* driver = static_cast<TweenActionDriver<TweenRepeatForever::State>*>(Access::Driver(forever));
   EXPECT_EQ(driver->userState().repeatIndex, 5);
   Calls().clear();
   forever.RanToEnd();  // the index saturates; the source restarts once more and runs to its end
@@ -162,12 +162,12 @@ TEST_F(CompositeTest, EndlessRepeat) {
 TEST_F(CompositeTest, HugeStepsSaturateTheRepeatIndex) {
   auto forever = TweenOperation::RepeatForever(TweenOperation::Delay(1e-30f));
   Step(1.0f);
-  auto* driver = static_cast<TweenActionDriver<TweenRepeatForever::State>*>(forever._actionDriver);
+  auto* driver = static_cast<TweenActionDriver<TweenRepeatForever::State>*>(Access::Driver(forever));
   EXPECT_EQ(driver->userState().repeatIndex, std::numeric_limits<int32_t>::max());
   EXPECT_FALSE(forever.isCompleted());
   auto rep = TweenOperation::Repeat(TweenOperation::Delay(1e-30f), std::numeric_limits<int32_t>::max());
   Step(1.0f);
-  EXPECT_EQ(static_cast<TweenActionDriver<TweenRepeatForever::State>*>(forever._actionDriver)->userState().repeatIndex,
+  EXPECT_EQ(static_cast<TweenActionDriver<TweenRepeatForever::State>*>(Access::Driver(forever))->userState().repeatIndex,
             std::numeric_limits<int32_t>::max());
   EXPECT_TRUE(rep.isCompleted());
   forever.Cancel();

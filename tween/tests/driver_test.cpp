@@ -20,7 +20,7 @@ class DriverTest : public TweenFixture {
   // A driver in each status: NotPrepared (released), Prepared, Running, Succeed, Cancelled (kept).
   ITweenActionDriver* InStatus(TweenStatus status) {
     TweenOperation op = MakeProbe(9, 5.0f);
-    ITweenActionDriver* d = op._actionDriver;
+    ITweenActionDriver* d = Access::Driver(op);
     switch (status) {
       case TweenStatus::NotPrepared:
         op.Cancel();
@@ -134,7 +134,7 @@ TEST_F(DriverTest, CancelBeforeTheFirstAdvanceSkipsTheStart) {
   auto op = MakeProbe(1, 2.0f);
   op.Cancel();
   EXPECT_EQ(Calls(), (std::vector<std::string>{"1:complete:Cancelled", "1:release"}));
-  EXPECT_EQ(op._actionDriver->token(), 0);
+  EXPECT_EQ(Access::Driver(op)->token(), 0);
   EXPECT_TRUE(op.isCompleted());
 }
 
@@ -150,8 +150,8 @@ TEST_F(DriverTest, AThrowingUpdateHookCancelsInTheSameTick) {
 TEST_F(DriverTest, CompleteHookAndContinuationFaultsAreLoggedAndSkipped) {
   auto op = MakeProbe(1, 1.0f);
   std::vector<int> ran;
-  op._actionDriver->AddContinuation([&] { throw std::runtime_error("first continuation"); });
-  op._actionDriver->AddContinuation([&] { ran.push_back(2); });
+  Access::Driver(op)->AddContinuation([&] { throw std::runtime_error("first continuation"); });
+  Access::Driver(op)->AddContinuation([&] { ran.push_back(2); });
   ProbeFaults().onComplete = [] { throw std::runtime_error("complete failed"); };
   op.RanToEnd();
   EXPECT_EQ(ran, std::vector<int>{2});
@@ -163,24 +163,24 @@ TEST_F(DriverTest, CompleteHookAndContinuationFaultsAreLoggedAndSkipped) {
 TEST_F(DriverTest, AThrowingStartHookTravelsAndLeavesItRunning) {
   auto op = MakeProbe(1, 1.0f);
   ProbeFaults().onStart = [] { throw std::runtime_error("start failed"); };
-  EXPECT_THROW(op._actionDriver->set_elapsedTime(0.5f), std::runtime_error);
+  EXPECT_THROW(Access::Driver(op)->set_elapsedTime(0.5f), std::runtime_error);
   EXPECT_TRUE(op.isRunning());
   EXPECT_EQ(op.time(), 0.0f);
 }
 
 TEST_F(DriverTest, AThrowingPreReleaseHookStopsTheRelease) {
   auto op = MakeProbe(1, 1.0f);
-  op.set_autoRelease(false);
+  Access::SetAutoRelease(op, false);
   op.RanToEnd();
   ProbeFaults().onPreRelease = [] { throw std::runtime_error("pre-release failed"); };
   const int idle = Driver::PoolCount();
-  EXPECT_THROW(op.Release(), std::runtime_error);
+  EXPECT_THROW(Access::Release(op), std::runtime_error);
   EXPECT_FALSE(op.isExpired());
-  EXPECT_EQ(op._actionDriver->status(), TweenStatus::Succeed);
+  EXPECT_EQ(Access::Driver(op)->status(), TweenStatus::Succeed);
   EXPECT_EQ(Driver::PoolCount(), idle);
   // Inside an advance the handler logs it and the cancel that follows raises the status error.
   auto ticking = MakeProbe(2, 0.5f);
-  EXPECT_THROW(ticking._actionDriver->set_elapsedTime(1.0f), engine::InvalidOperationError);
+  EXPECT_THROW(Access::Driver(ticking)->set_elapsedTime(1.0f), engine::InvalidOperationError);
   ExpectLog(engine::LogType::Exception, "pre-release failed");
 }
 
@@ -189,7 +189,7 @@ TEST_F(DriverTest, PausedKeepsItsTimeAndResumes) {
   Step(0.5f);
   op.set_paused(true);
   EXPECT_TRUE(op.paused());
-  EXPECT_FALSE(static_cast<Driver*>(op._actionDriver)->isTickRegistered());
+  EXPECT_FALSE(static_cast<Driver*>(Access::Driver(op))->isTickRegistered());
   Step(0.5f);
   EXPECT_EQ(op.time(), 0.5f);
   op.set_paused(false);
@@ -199,34 +199,34 @@ TEST_F(DriverTest, PausedKeepsItsTimeAndResumes) {
 
 TEST_F(DriverTest, RestartMakesOldCopiesStale) {
   auto op = MakeProbe(1, 1.0f);
-  op.set_autoRelease(false);
+  Access::SetAutoRelease(op, false);
   op.set_paused(true);
   op.RanToEnd();
   const TweenOperation old = op;
-  TweenOperation again = op.Restart();
-  EXPECT_NE(again._token, old._token);
+  TweenOperation again = Access::Restart(op);
+  EXPECT_NE(Access::Token(again), Access::Token(old));
   EXPECT_TRUE(old.isExpired());
   EXPECT_TRUE(old.isCompleted());
   EXPECT_FALSE(again.isCompleted());
   EXPECT_EQ(old.time(), 0.0f);
   old.RanToEnd();  // ignored
   EXPECT_FALSE(again.isCompleted());
-  EXPECT_THROW(old.Restart(), engine::InvalidOperationError);
-  EXPECT_THROW(old.set_autoRelease(true), engine::InvalidOperationError);
+  EXPECT_THROW(Access::Restart(old), engine::InvalidOperationError);
+  EXPECT_THROW(Access::SetAutoRelease(old, true), engine::InvalidOperationError);
   // autoRelease mode cannot restart.
   auto free = MakeProbe(2, 1.0f);
-  EXPECT_EQ(DriverTest::ErrorOf([&] { free._actionDriver->Restart(); }),
+  EXPECT_EQ(DriverTest::ErrorOf([&] { Access::Driver(free)->Restart(); }),
             "status error. Need completed, current is Prepared");
   again.RanToEnd();
-  again.set_autoRelease(true);
-  EXPECT_EQ(DriverTest::ErrorOf([&] { again._actionDriver->Restart(); }), "autoRelease mode tween can not be restarted");
+  Access::SetAutoRelease(again, true);
+  EXPECT_EQ(DriverTest::ErrorOf([&] { Access::Driver(again)->Restart(); }), "autoRelease mode tween can not be restarted");
 }
 
 TEST_F(DriverTest, AReusedDriverHasAFreshToken) {
   auto first = MakeProbe(1, 1.0f);
   first.Cancel();
   auto second = MakeProbe(2, 1.0f);
-  EXPECT_EQ(second._actionDriver, first._actionDriver);
+  EXPECT_EQ(Access::Driver(second), Access::Driver(first));
   EXPECT_TRUE(first.isCompleted());
   EXPECT_FALSE(second.isCompleted());
   first.Cancel();  // ignored: stale
@@ -252,7 +252,7 @@ TEST_F(DriverTest, ManyEndingInOneTickGoBackAndAreReusedLastFirst) {
   // The last to go back is the first taken again; no driver is made.
   for (int i = kCount - 1; i >= 0; --i) {
     auto again = TweenOperation::Delay(1.0f);
-    EXPECT_EQ(again._actionDriver, ops[static_cast<size_t>(i)]._actionDriver);
+    EXPECT_EQ(Access::Driver(again), Access::Driver(ops[static_cast<size_t>(i)]));
   }
   EXPECT_EQ(Delay::CreatedCount(), made);
   EXPECT_EQ(Delay::PoolCount(), idle);
@@ -296,7 +296,7 @@ TEST_F(DriverTest, HooksFilledOrEmptiedLaterAreSeenAtOnce) {
   TweenAction<Plain>::RegisterPreRelease({});
   calls.clear();
   auto awaited = make(4);
-  awaited._actionDriver->AddContinuation([&] { calls.push_back("continued 4"); });
+  Access::Driver(awaited)->AddContinuation([&] { calls.push_back("continued 4"); });
   Step(1.0f);
   EXPECT_EQ(calls, std::vector<std::string>{"continued 4"});
   EXPECT_TRUE(awaited.isExpired());
@@ -315,18 +315,18 @@ TEST_F(DriverTest, TokensWrapAndSkipZero) {
   bool sawNegative = false;
   for (int i = 0; i < 65536; ++i) {
     auto op = TweenOperation::Delay(1.0f);
-    EXPECT_NE(op._token, 0);
+    EXPECT_NE(Access::Token(op), 0);
     if (i == 0) {
-      EXPECT_EQ(op._token, 1);
+      EXPECT_EQ(Access::Token(op), 1);
     }
     if (i == 32767) {
-      EXPECT_EQ(op._token, -32768);
+      EXPECT_EQ(Access::Token(op), -32768);
     }
     if (i == 65535) {
-      EXPECT_EQ(op._token, 1);
+      EXPECT_EQ(Access::Token(op), 1);
     }
-    sawNegative |= op._token < 0;
-    previous = op._token;
+    sawNegative |= Access::Token(op) < 0;
+    previous = Access::Token(op);
     op.Cancel();
   }
   EXPECT_TRUE(sawNegative);
@@ -354,8 +354,8 @@ TEST_F(DriverTest, NaNDurationCompletesAtOnce) {
 
 TEST_F(DriverTest, DebugNameIsTheStateTypesSimpleName) {
   auto op = TweenOperation::Sequence(TweenOperation(), TweenOperation());
-  EXPECT_EQ(static_cast<TweenActionDriver<TweenSequence::State>*>(op._actionDriver)->DebugNameId(), "State");
-  EXPECT_EQ(static_cast<Driver*>(MakeProbe(1, 1.0f)._actionDriver)->DebugNameId(), "Probe");
+  EXPECT_EQ(static_cast<TweenActionDriver<TweenSequence::State>*>(Access::Driver(op))->DebugNameId(), "State");
+  EXPECT_EQ(static_cast<Driver*>(Access::Driver(MakeProbe(1, 1.0f)))->DebugNameId(), "Probe");
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ TEST_F(HandleTest, TheEmptyHandle) {
   op.RanToEnd();
   op.Cancel();
   op.set_paused(true);
-  op.set_autoRelease(false);
-  op.Release();
-  EXPECT_EQ(op.Restart(), TweenOperation());
+  Access::SetAutoRelease(op, false);
+  Access::Release(op);
+  EXPECT_EQ(Access::Restart(op), TweenOperation());
   EXPECT_EQ(op.Task(), VK::Async::LitTask());
   EXPECT_EQ(op.normalizedTime(), 1.0f);
 }

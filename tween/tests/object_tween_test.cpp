@@ -122,18 +122,32 @@ TEST_F(TweenCoreTest, GoInverseFiresEveryEventAtStartAndNoneOnTheWayBack) {
   EXPECT_EQ(fired.size(), 2u);
 }
 
-TEST_F(TweenCoreTest, TimeScaleZeroStandsStill) {
+// A scale of 0 counts as running backwards: standing at its start, a Once
+// tween has reached the end it runs to and completes on its first step;
+// anywhere else it stands still.
+TEST_F(TweenCoreTest, TimeScaleZeroCompletesAtItsStartAndStandsStillElsewhere) {
   auto tween = Recording(1.0f);
-  bool completed = false;
-  tween->TimeScale(0.0f).Go([&] { completed = true; });
-  for (int i = 0; i < 5; ++i) Step(0.3f);
+  int completed = 0;
+  tween->TimeScale(0.0f).Go([&] { ++completed; });
+  Step(0.3f);
+  EXPECT_EQ(completed, 1);
   EXPECT_EQ(tween->currentTime(), 0.0f);
-  EXPECT_FALSE(completed);
-  EXPECT_TRUE(tween->isRunning());
-  tween->TimeScale(2.0f);
+  EXPECT_EQ(Last(), 0.0f);
+  EXPECT_TRUE(tween->destroyed());
+  EXPECT_FALSE(tween->isRunning());
+
+  auto halfway = Recording(1.0f);
+  int halfwayCompleted = 0;
+  halfway->Go([&] { ++halfwayCompleted; });
+  Step(0.5f);
+  halfway->TimeScale(0.0f);
+  for (int i = 0; i < 5; ++i) Step(0.3f);
+  EXPECT_EQ(halfway->currentTime(), 0.5f);
+  EXPECT_EQ(halfwayCompleted, 0);
+  EXPECT_TRUE(halfway->isRunning());
+  halfway->TimeScale(2.0f);
   Step(0.3f);
-  Step(0.3f);
-  EXPECT_TRUE(completed);
+  EXPECT_EQ(halfwayCompleted, 1);
 }
 
 TEST_F(TweenCoreTest, TimeScalesOfTheEngineAndTheTween) {
@@ -353,3 +367,85 @@ TEST_F(TweenCoreTest, SecondPrepareDoesNotConvertAgain) {
 }
 
 }  // namespace
+
+namespace object_tween_test {
+namespace {
+
+class RunnerRemovalTest : public ObjectTweenFixture {};
+
+// Many tweens on one object, ending in one pass or removed in any order:
+// the runner keeps the order of the rest and steps each tween once.
+TEST_F(RunnerRemovalTest, ManyEndInOnePassAndTheRestKeepTheirOrder) {
+  object = SceneObject::Create("Crowded");
+  std::vector<int> order;
+  std::vector<std::shared_ptr<Tween>> tweens;
+  for (int i = 0; i < 1000; ++i) {
+    auto t = Tween::Make(object);
+    TweenExt::ValueTo(*t, 0.0f, 1.0f, [&order, i](float) { order.push_back(i); });
+    // Every third tween lasts; the rest end in the first pass.
+    t->Duration(i % 3 == 0 ? 10.0f : 0.01f).Go();
+    tweens.push_back(t);
+  }
+  auto* runner = object->GetComponent<TweenRunner>();
+  order.clear();
+  Step(0.1f);
+  EXPECT_EQ(runner->tweenCount(), 334);
+  ASSERT_EQ(order.size(), 1000u);
+  for (size_t k = 0; k < order.size(); ++k) EXPECT_EQ(order[k], 999 - static_cast<int>(k));  // last added first
+  const auto left = runner->tweens();
+  ASSERT_EQ(left.size(), 334u);
+  for (size_t k = 0; k < left.size(); ++k) EXPECT_EQ(left[k], tweens[3 * k]);
+  EXPECT_EQ(runner->first(), tweens[0]);
+
+  // Removed outside a pass, from the front, the back and the middle.
+  tweens[0]->Destroy();
+  tweens[999]->Destroy();
+  tweens[450]->Destroy();
+  EXPECT_EQ(runner->tweenCount(), 331);
+  EXPECT_EQ(runner->first(), tweens[3]);
+  for (int i = 3; i < 999; i += 3) tweens[static_cast<size_t>(i)]->Destroy();
+  EXPECT_EQ(runner->tweenCount(), 0);
+  EXPECT_EQ(runner->first(), nullptr);
+  order.clear();
+  Step(0.1f);
+  EXPECT_TRUE(order.empty());
+
+  // A tween a pass removes from inside another tween's step is not stepped later in that pass.
+  auto a = Tween::Make(object), b = Tween::Make(object);
+  int bSteps = 0;
+  TweenExt::ValueTo(*a, 0.0f, 1.0f);
+  TweenExt::ValueTo(*b, 0.0f, 1.0f, [&](float) { a->Destroy(); });
+  int aSteps = 0;
+  a->OnUpdate([&](float) { ++aSteps; }).Duration(10.0f).Go();
+  b->OnUpdate([&](float) { ++bSteps; }).Duration(10.0f).Go();
+  aSteps = bSteps = 0;
+  Step(0.1f);  // b (added last) steps first and destroys a
+  EXPECT_EQ(bSteps, 1);
+  EXPECT_EQ(aSteps, 0);
+  EXPECT_EQ(runner->tweenCount(), 1);
+  EXPECT_EQ(runner->first(), b);
+}
+
+TEST_F(RunnerRemovalTest, ATweenAddedTwiceByHandLeavesByItsFirstEntry) {
+  object = SceneObject::Create("Twice");
+  auto a = Tween::Make(object), b = Tween::Make(object);
+  a->Go();
+  b->Go();
+  auto* runner = object->GetComponent<TweenRunner>();
+  runner->Add(a);  // a, b, a
+  EXPECT_EQ(runner->tweenCount(), 3);
+  runner->Remove(a.get());  // b, a
+  ASSERT_EQ(runner->tweenCount(), 2);
+  EXPECT_EQ(runner->tweens(), (std::vector<std::shared_ptr<Tween>>{b, a}));
+  runner->Remove(a.get());
+  EXPECT_EQ(runner->tweens(), (std::vector<std::shared_ptr<Tween>>{b}));
+  runner->Remove(a.get());  // not there: nothing happens
+  EXPECT_EQ(runner->tweenCount(), 1);
+  runner->Clear();
+  EXPECT_EQ(runner->tweenCount(), 0);
+  runner->Add(a);
+  EXPECT_EQ(runner->first(), a);
+}
+
+}  // namespace
+}  // namespace object_tween_test

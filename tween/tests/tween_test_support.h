@@ -15,6 +15,8 @@
 namespace tween_test {
 
 using namespace VK::TweenAsync;
+// The engine's own operations on a handle.
+using Access = VK::TweenAsync::detail::TweenOperationAccess;
 
 // Each hook call appends "<id>:start", "<id>:update@<elapsed>", "<id>:complete:<status>", "<id>:release".
 struct Probe {
