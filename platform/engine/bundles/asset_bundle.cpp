@@ -80,6 +80,7 @@ Index ParseIndex(std::string_view text, uint64_t input_size) {
     }
     std::string path = a["path"].get<std::string>();
     if (path.empty() || path != Lower(path)) throw BundleFormatError("bundle asset path is empty or not lower case: " + path);
+    if (!bundle_format::IsSafeRelativePath(path)) throw BundleFormatError("bundle asset path leaves the bundle: " + path);
     if (!seen.insert(path).second) throw BundleFormatError("bundle lists the asset twice: " + path);
     idx.assets.emplace_back(std::move(path), a["type"].get<std::string>());
   }
@@ -131,6 +132,19 @@ static void HashAsset(Hash128Builder& b, const std::string& path, const std::str
   b.Append(bytes);
 }
 
+bool bundle_format::IsSafeRelativePath(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 Hash128 bundle_format::ContentHash(const std::vector<BundleAssetEntry>& assets) {
   std::vector<const BundleAssetEntry*> sorted;
   sorted.reserve(assets.size());
@@ -147,6 +161,7 @@ std::vector<uint8_t> bundle_format::Write(const std::string& name, std::vector<B
   for (auto& a : assets) {
     a.path = Lower(a.path);
     if (a.path.empty() || !seen.insert(a.path).second) throw BundleFormatError("empty or duplicate asset path: " + a.path);
+    if (!IsSafeRelativePath(a.path)) throw BundleFormatError("asset path leaves the bundle: " + a.path);
     list.push_back({{"path", a.path}, {"type", a.type}});
   }
   nlohmann::json index = {{"format", kVersion}, {"name", name}, {"hash", ContentHash(assets).ToString()}, {"assets", list}};
@@ -232,8 +247,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) 
                            budget);
     std::vector<BundleAssetEntry> assets;
     for (auto& [p, type] : idx.assets) {
-      fs::path file = root / bundle_format::kAssetPrefix / p;
-      if (p.find("..") != std::string::npos) throw BundleFormatError("bundle asset path leaves the folder: " + p);
+      fs::path file = root / bundle_format::kAssetPrefix / p;  // p is a safe relative path (ParseIndex)
       assets.push_back({p, type, ReadFileBytes(file)});
     }
     auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
@@ -326,7 +340,11 @@ void AssetBundleRequest::Step() {
     SetProgress(0.5f);
     return;
   }
-  asset_ = bundle_->LoadAsset(path_, type_);
+  try {
+    asset_ = bundle_->LoadAsset(path_, type_);
+  } catch (...) {
+    error_ = std::current_exception();  // the caller settles with it, once
+  }
   Finish();
 }
 
@@ -357,6 +375,9 @@ AssetBundleManifest* AssetBundleManifest::FromJson(const std::string& text) {
     }
     Bundle rec;
     rec.name = b["name"].get<std::string>();
+    if (!bundle_format::IsSafeRelativePath(rec.name)) {
+      throw BundleFormatError("bundle manifest names a bundle outside its folder: " + rec.name);
+    }
     auto h = Hash128::Parse(b["hash"].get<std::string>());
     if (!h) throw BundleFormatError("bundle manifest hash is not 32 hex digits: " + rec.name);
     rec.hash = *h;
@@ -364,6 +385,9 @@ AssetBundleManifest* AssetBundleManifest::FromJson(const std::string& text) {
       if (!b["dependencies"].is_array()) throw BundleFormatError("bundle manifest dependencies are not a list");
       for (const auto& d : b["dependencies"]) {
         if (!d.is_string()) throw BundleFormatError("bundle manifest dependency is not a name");
+        if (!bundle_format::IsSafeRelativePath(d.get<std::string>())) {
+          throw BundleFormatError("bundle manifest names a dependency outside its folder: " + d.get<std::string>());
+        }
         rec.dependencies.push_back(d.get<std::string>());
       }
     }

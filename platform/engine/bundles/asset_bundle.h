@@ -17,12 +17,14 @@
 // Main thread.
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/base/type_info.h"
@@ -47,6 +49,9 @@ namespace bundle_format {
 inline constexpr int kVersion = 1;
 inline constexpr const char* kIndexEntry = "__bundle__.json";
 inline constexpr const char* kAssetPrefix = "a/";
+// Whether a name from data (an asset path, a bundle or group name) stays inside the folder
+// it is joined to: not empty, no NUL, not absolute, and no empty, "." or ".." component.
+bool IsSafeRelativePath(std::string_view name);
 // The content hash of a set of assets (any order).
 Hash128 ContentHash(const std::vector<BundleAssetEntry>& assets);
 // A bundle as zip bytes; throws BundleFormatError for an empty or duplicate path.
@@ -61,6 +66,8 @@ class AssetBundleRequest : public AsyncOperation {
   AssetBundleRequest(std::shared_ptr<AssetBundle> bundle, std::string path, const TypeInfo* type)
       : bundle_(std::move(bundle)), path_(std::move(path)), type_(type) {}
   Ref<Object> asset() const { return asset_; }
+  // Why the asset could not be decoded (set once done), or null.
+  std::exception_ptr error() const { return error_; }
   void Step() override;
 
  private:
@@ -68,6 +75,7 @@ class AssetBundleRequest : public AsyncOperation {
   std::string path_;
   const TypeInfo* type_;
   Ref<Object> asset_;
+  std::exception_ptr error_;
   bool started_ = false;
 };
 

@@ -61,6 +61,13 @@ std::shared_ptr<AsyncOperation> BundleWebRequest::SendWebRequest() {
   return op;
 }
 
+void BundleWebRequest::Abort() {
+  if (done_ || !started_) return;
+  if (web_) web_->Abort();
+  Fail(true, "Request aborted");
+  done_ = true;
+}
+
 void BundleWebRequest::Fail(bool network, std::string error) {
   network_error_ = network;
   http_error_ = !network;
@@ -69,7 +76,10 @@ void BundleWebRequest::Fail(bool network, std::string error) {
 }
 
 void BundleWebRequest::Step(AsyncOperation& op) {
-  if (done_) return;
+  if (done_) {
+    op.Finish();  // aborted
+    return;
+  }
   if (!from_cache_) {
     if (!web_->isDone()) {
       float now = Time::realtimeSinceStartup();

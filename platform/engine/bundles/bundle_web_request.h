@@ -35,6 +35,8 @@ class BundleWebRequest : public std::enable_shared_from_this<BundleWebRequest> {
   static void SetStallTimeoutSeconds(float seconds);
 
   std::shared_ptr<AsyncOperation> SendWebRequest();
+  // Stops a transfer under way; the request ends as a network error and caches nothing.
+  void Abort();
   const std::string& url() const { return url_; }
   bool isDone() const { return done_; }
   float downloadProgress() const;
