@@ -1,8 +1,14 @@
 #include "platform/engine/bundles/asset_bundle.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +17,7 @@
 #include "platform/engine/app/resources.h"
 #include "platform/engine/base/type_info.h"
 #include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/reflection/asset_references.h"
 #include "platform/engine/reflection/data_asset.h"
@@ -23,9 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An entry may inflate at most this much over the whole input (deflate's own limit is ~1032).
-constexpr uint64_t kMaxRatio = 1100;
-constexpr uint64_t kMaxTotal = uint64_t{1} << 31;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -53,7 +57,12 @@ struct Index {
 };
 
 Index ParseIndex(std::string_view text, uint64_t input_size) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  Json j;
+  try {
+    j = serial::ParseJson(text);
+  } catch (const std::exception& e) {
+    throw BundleFormatError(std::string("bundle index cannot be read: ") + e.what());
+  }
   if (!j.is_object()) throw BundleFormatError("bundle index is not a JSON object");
   auto fmt = j.find("format");
   if (fmt == j.end() || !fmt->is_number_integer()) throw BundleFormatError("bundle index has no format version");
@@ -91,44 +100,125 @@ struct ZipCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-std::vector<uint8_t> ReadZipEntry(zip_t* z, const char* name, uint64_t input_size, uint64_t& total) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(z, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-    throw BundleFormatError(std::string("bundle entry missing: ") + name);
+struct Limits {
+  uint64_t entry = AssetBundle::kDefaultMaxEntryBytes;
+  uint64_t bundle = AssetBundle::kDefaultMaxBundleBytes;
+};
+Limits& TheLimits() {
+  static Limits limits;
+  static const int reset_id = RegisterReset([] { limits = Limits(); });
+  (void)reset_id;
+  return limits;
+}
+
+// An entry's claimed size, checked before anything is inflated: under the entry cap,
+// and no more than its compressed bytes can give (deflate's own bound is about 1032:1).
+constexpr uint64_t kMaxRatio = 1100;
+void CheckClaimedSize(const std::string& name, uint64_t size, uint64_t compressed, uint64_t& total) {
+  const Limits& l = TheLimits();
+  if (size > l.entry) {
+    throw BundleFormatError("bundle entry " + name + " claims " + std::to_string(size) + " bytes, over the limit of " +
+                            std::to_string(l.entry));
   }
-  if (st.size > input_size * kMaxRatio + 4096 || (total += st.size) > kMaxTotal) {
-    throw BundleFormatError(std::string("bundle entry size out of bounds: ") + name);
+  if (size > compressed * kMaxRatio + 4096) {
+    throw BundleFormatError("bundle entry " + name + " claims more bytes than its compressed data can hold");
   }
-  zip_file_t* f = zip_fopen(z, name, 0);
-  if (!f) throw BundleFormatError(std::string("bundle entry cannot be opened: ") + name);
-  std::vector<uint8_t> out(static_cast<size_t>(st.size));
-  zip_int64_t n = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+  if ((total += size) > l.bundle) {
+    throw BundleFormatError("bundle content is over the limit of " + std::to_string(l.bundle) + " bytes");
+  }
+}
+
+// Reads an entry of `size` bytes (its claimed size): `into(done)` gives where the next
+// bytes go and how many fit, `got(where, n)` takes them. The entry must end exactly
+// there (libzip checks its CRC at the end), so no entry inflates past its claim.
+template <class Into, class Got>
+void InflateEntry(zip_t* z, zip_uint64_t index, uint64_t size, const std::string& name, Into&& into, Got&& got) {
+  zip_file_t* f = zip_fopen_index(z, index, 0);
+  if (!f) throw BundleFormatError("bundle entry cannot be opened: " + name);
+  struct Close {
+    zip_file_t* f;
+    ~Close() { zip_fclose(f); }
+  } close{f};
+  uint64_t done = 0;
+  while (done < size) {
+    auto [dst, want] = into(done);
+    zip_int64_t n = zip_fread(f, dst, want);
+    if (n <= 0) throw BundleFormatError("bundle entry truncated or corrupt: " + name);
+    got(dst, static_cast<uint64_t>(n));
+    done += static_cast<uint64_t>(n);
+  }
   uint8_t extra;
-  zip_int64_t more = zip_fread(f, &extra, 1);
-  zip_fclose(f);
-  if (n < 0 || static_cast<uint64_t>(n) != st.size || more != 0) {
-    throw BundleFormatError(std::string("bundle entry truncated or corrupt: ") + name);
+  if (zip_fread(f, &extra, 1) != 0) throw BundleFormatError("bundle entry truncated or corrupt: " + name);
+}
+
+// The whole entry into `out` (sized to its claim), in one read where libzip allows.
+void InflateInto(zip_t* z, zip_uint64_t index, uint64_t size, const std::string& name, char* out) {
+  InflateEntry(
+      z, index, size, name, [&](uint64_t done) { return std::pair<void*, zip_uint64_t>(out + done, size - done); },
+      [](void*, uint64_t) {});
+}
+
+// A whole file in one read call (the size taken from the open file).
+std::unique_ptr<uint8_t[]> ReadWholeFile(const fs::path& p, size_t& size, uint64_t limit) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw BundleFormatError("cannot read " + p.string());
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } close{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw BundleFormatError("cannot read " + p.string());
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    throw BundleFormatError(p.string() + " is " + std::to_string(st.st_size) + " bytes, over the limit of " +
+                            std::to_string(limit));
+  }
+  size = static_cast<size_t>(st.st_size);
+  std::unique_ptr<uint8_t[]> out(new uint8_t[size ? size : 1]);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, out.get() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw BundleFormatError("cannot read " + p.string());
+    done += static_cast<size_t>(n);
   }
   return out;
 }
 
-std::vector<uint8_t> ReadFileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw BundleFormatError("cannot read " + p.string());
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+std::string ReadFileText(const fs::path& p, uint64_t limit) {
+  size_t size = 0;
+  auto bytes = ReadWholeFile(p, size, limit);
+  return std::string(reinterpret_cast<const char*>(bytes.get()), size);
 }
 
 }  // namespace
 
-// One asset's share of the content hash; called in ascending byte order of path.
-static void HashAsset(Hash128Builder& b, const std::string& path, const std::string& type, std::span<const uint8_t> bytes) {
+// Where a bundle's bytes live: a zip over bytes it owns, or a folder of files.
+struct AssetBundle::Source {
+  std::unique_ptr<uint8_t[]> owned;
+  size_t size = 0;
+  zip_t* zip = nullptr;
+  fs::path folder;
+  ~Source() {
+    if (zip) zip_discard(zip);
+  }
+};
+
+uint64_t AssetBundle::maxEntryBytes() { return TheLimits().entry; }
+void AssetBundle::SetMaxEntryBytes(uint64_t bytes) { TheLimits().entry = bytes; }
+uint64_t AssetBundle::maxBundleBytes() { return TheLimits().bundle; }
+void AssetBundle::SetMaxBundleBytes(uint64_t bytes) { TheLimits().bundle = bytes; }
+
+// One asset's share of the content hash before its bytes; called in ascending byte order of path.
+static void HashAssetHeader(Hash128Builder& b, const std::string& path, const std::string& type, uint64_t size) {
   static const uint8_t zero = 0;
   b.Append(path);
   b.Append(std::span<const uint8_t>(&zero, 1));
   b.Append(type);
   b.Append(std::span<const uint8_t>(&zero, 1));
-  b.AppendU64(bytes.size());
+  b.AppendU64(size);
+}
+static void HashAsset(Hash128Builder& b, const std::string& path, const std::string& type, std::span<const uint8_t> bytes) {
+  HashAssetHeader(b, path, type, bytes.size());
   b.Append(bytes);
 }
 
@@ -206,56 +296,94 @@ std::vector<uint8_t> bundle_format::Write(const std::string& name, std::vector<B
 // ---- AssetBundle ----
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::span<const uint8_t> bytes) {
+  std::unique_ptr<uint8_t[]> owned(new uint8_t[bytes.empty() ? 1 : bytes.size()]);
+  if (!bytes.empty()) std::memcpy(owned.get(), bytes.data(), bytes.size());
+  return OpenZip(std::move(owned), bytes.size());
+}
+
+// Opens the zip and checks the index and every claimed size; nothing is inflated but the index.
+std::shared_ptr<AssetBundle> AssetBundle::OpenZip(std::unique_ptr<uint8_t[]> owned, size_t size) {
+  auto source = std::make_shared<Source>();
+  source->owned = std::move(owned);
+  source->size = size;
   zip_error_t err;
   zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+  zip_source_t* src = zip_source_buffer_create(source->owned.get(), size, 0, &err);
   if (!src) throw BundleFormatError("cannot open bundle bytes");
-  std::unique_ptr<zip_t, ZipCloser> z(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err));
-  if (!z) {
+  source->zip = zip_open_from_source(src, ZIP_RDONLY, &err);
+  zip_error_fini(&err);
+  if (!source->zip) {
     zip_source_free(src);
-    zip_error_fini(&err);
     throw BundleFormatError("bundle is not a readable zip");
   }
+  zip_t* z = source->zip;
   uint64_t total = 0;
-  std::vector<uint8_t> index_bytes = ReadZipEntry(z.get(), bundle_format::kIndexEntry, bytes.size(), total);
-  Index idx = ParseIndex(std::string_view(reinterpret_cast<const char*>(index_bytes.data()), index_bytes.size()),
-                         bytes.size());
-  if (static_cast<uint64_t>(zip_get_num_entries(z.get(), 0)) < idx.assets.size() + 1) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  zip_int64_t index_at = zip_name_locate(z, bundle_format::kIndexEntry, 0);
+  if (index_at < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(index_at), 0, &st) != 0 ||
+      !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+    throw BundleFormatError(std::string("bundle entry missing: ") + bundle_format::kIndexEntry);
+  }
+  CheckClaimedSize(bundle_format::kIndexEntry, st.size, st.comp_size, total);
+  std::string index_text(static_cast<size_t>(st.size), '\0');
+  InflateInto(z, static_cast<zip_uint64_t>(index_at), st.size, bundle_format::kIndexEntry, index_text.data());
+  Index idx = ParseIndex(index_text, size);
+  if (static_cast<uint64_t>(zip_get_num_entries(z, 0)) < idx.assets.size() + 1) {
     throw BundleFormatError("bundle lists assets it does not hold");
   }
-  std::vector<BundleAssetEntry> assets;
-  assets.reserve(idx.assets.size());
-  for (auto& [path, type] : idx.assets) {
-    std::string entry = bundle_format::kAssetPrefix + path;
-    assets.push_back({path, type, ReadZipEntry(z.get(), entry.c_str(), bytes.size(), total)});
-  }
   auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
-  bundle->Read(std::move(assets), idx.name, idx.hash);
+  bundle->name_ = std::move(idx.name);
+  bundle->hash_ = idx.hash;
+  bundle->order_.reserve(idx.assets.size());
+  std::string entry = bundle_format::kAssetPrefix;
+  for (auto& [path, type] : idx.assets) {
+    entry.resize(std::char_traits<char>::length(bundle_format::kAssetPrefix));
+    entry += path;
+    zip_int64_t at = zip_name_locate(z, entry.c_str(), 0);
+    if (at < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(at), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        !(st.valid & ZIP_STAT_COMP_SIZE)) {
+      throw BundleFormatError("bundle entry missing: " + entry);
+    }
+    CheckClaimedSize(entry, st.size, st.comp_size, total);
+    bundle->order_.push_back(path);
+    bundle->entries_.emplace(std::move(path), Entry{std::move(type), st.size, static_cast<uint64_t>(at), {}});
+  }
+  bundle->source_ = std::move(source);
   return bundle;
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
-    fs::path root(path);
-    std::vector<uint8_t> index_bytes = ReadFileBytes(root / bundle_format::kIndexEntry);
+    auto source = std::make_shared<Source>();
+    source->folder = fs::path(path);
+    const fs::path& root = source->folder;
+    std::string index_text = ReadFileText(root / bundle_format::kIndexEntry, maxEntryBytes());
     uint64_t budget = 0;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
       if (it->is_regular_file(ec)) budget += it->file_size(ec) + 1;
     }
-    Index idx = ParseIndex(std::string_view(reinterpret_cast<const char*>(index_bytes.data()), index_bytes.size()),
-                           budget);
-    std::vector<BundleAssetEntry> assets;
+    Index idx = ParseIndex(index_text, budget);
+    auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
+    bundle->name_ = std::move(idx.name);
+    bundle->hash_ = idx.hash;
+    uint64_t total = 0;
     for (auto& [p, type] : idx.assets) {
       fs::path file = root / bundle_format::kAssetPrefix / p;  // p is a safe relative path (ParseIndex)
-      assets.push_back({p, type, ReadFileBytes(file)});
+      std::error_code fe;
+      uint64_t size = fs::file_size(file, fe);
+      if (fe) throw BundleFormatError("cannot read " + file.string());
+      CheckClaimedSize(p, size, size, total);
+      bundle->order_.push_back(p);
+      bundle->entries_.emplace(std::move(p), Entry{std::move(type), size, 0, {}});
     }
-    auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
-    bundle->Read(std::move(assets), idx.name, idx.hash);
+    bundle->source_ = std::move(source);
     return bundle;
   }
-  std::vector<uint8_t> bytes = ReadFileBytes(path);
-  return LoadFromMemory(bytes);
+  size_t size = 0;
+  auto bytes = ReadWholeFile(path, size, std::numeric_limits<uint64_t>::max());
+  return OpenZip(std::move(bytes), size);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::TryLoadFromFile(const std::string& path, std::string* error) {
@@ -267,22 +395,48 @@ std::shared_ptr<AssetBundle> AssetBundle::TryLoadFromFile(const std::string& pat
   }
 }
 
-void AssetBundle::Read(std::vector<BundleAssetEntry> assets, const std::string& name, const Hash128& hash) {
-  name_ = name;
-  hash_ = hash;
-  order_.reserve(assets.size());
-  for (auto& a : assets) {
-    order_.push_back(a.path);
-    entries_.emplace(std::move(a.path), Entry{std::move(a.type), std::move(a.bytes), {}});
+std::vector<std::string> AssetBundle::GetAllAssetNames() const { return order_; }
+
+std::string AssetBundle::ReadBytes(const std::string& path, const Entry& e) const {
+  if (!source_) throw BundleFormatError("the bundle " + name_ + " is unloaded");
+  if (!source_->zip) {
+    std::string bytes = ReadFileText(source_->folder / bundle_format::kAssetPrefix / path, maxEntryBytes());
+    return bytes;
   }
+  std::string out(static_cast<size_t>(e.size), '\0');
+  const std::string entry = bundle_format::kAssetPrefix + path;
+  InflateInto(source_->zip, e.index, e.size, entry, out.data());
+  return out;
 }
 
-std::vector<std::string> AssetBundle::GetAllAssetNames() const { return order_; }
+std::string AssetBundle::ReadAssetBytes(const std::string& path) const {
+  auto it = entries_.find(Lower(path));
+  if (it == entries_.end()) throw BundleFormatError("bundle " + name_ + " holds no asset " + path);
+  return ReadBytes(it->first, it->second);
+}
 
 Hash128 AssetBundle::ComputeContentHash() const {
   if (!computed_) {
     Hash128Builder b;
-    for (const auto& [p, e] : entries_) HashAsset(b, p, e.type, e.bytes);  // map order is byte order of path
+    std::vector<uint8_t> chunk;
+    for (const auto& [p, e] : entries_) {  // map order is byte order of path
+      if (!source_ || !source_->zip) {
+        std::string bytes = ReadBytes(p, e);
+        HashAsset(b, p, e.type, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        continue;
+      }
+      // Streamed through the hash in pieces: a bundle is checked without holding its content.
+      HashAssetHeader(b, p, e.type, e.size);
+      chunk.resize(static_cast<size_t>(std::min<uint64_t>(e.size, 256 * 1024)));
+      InflateEntry(
+          source_->zip, e.index, e.size, bundle_format::kAssetPrefix + p,
+          [&](uint64_t done) {
+            return std::pair<void*, zip_uint64_t>(chunk.data(), std::min<uint64_t>(chunk.size(), e.size - done));
+          },
+          [&](void* at, uint64_t n) {
+            b.Append(std::span<const uint8_t>(static_cast<const uint8_t*>(at), static_cast<size_t>(n)));
+          });
+    }
     computed_ = b.Finish();
   }
   return *computed_;
@@ -293,7 +447,7 @@ bool AssetBundle::Contains(const std::string& path) const {
 }
 
 Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
-  std::string text(e.bytes.begin(), e.bytes.end());
+  std::string text = ReadBytes(path, e);
   Object* made = nullptr;
   if (e.type == "TextAsset") {
     auto t = std::make_unique<TextAsset>(Stem(path), std::move(text));
@@ -302,7 +456,7 @@ Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
   } else if (e.type == "AssetBundleManifest") {
     made = AssetBundleManifest::FromJson(text);
   } else {
-    Json data = Json::parse(text, nullptr, false);
+    Json data = serial::ParseJson(text);
     if (e.type == "ObjectTemplate") {
       if (data.is_object()) made = ObjectTemplate::Create(std::move(data), Stem(path));
     } else if (data.is_object()) {
@@ -358,12 +512,13 @@ void AssetBundle::Unload(bool unloadAll) {
   }
   made_.clear();
   entries_.clear();
+  source_.reset();
 }
 
 // ---- AssetBundleManifest ----
 
 AssetBundleManifest* AssetBundleManifest::FromJson(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
+  Json j = serial::ParseJson(text);
   if (!j.is_object() || !j.contains("bundles") || !j["bundles"].is_array()) {
     throw BundleFormatError("bundle manifest has no bundle list");
   }

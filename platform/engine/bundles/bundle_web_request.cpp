@@ -107,9 +107,20 @@ void BundleWebRequest::Step(AsyncOperation& op) {
       }
       if (bundle_ && key_ && std::holds_alternative<Hash128>(*key_)) {
         const Hash128& want = std::get<Hash128>(*key_);
-        Hash128 got = bundle_->ComputeContentHash();
-        if (want.isValid() && got != want) {
-          Fail(false, "Bundle content hash " + got.ToString() + " does not match " + want.ToString());
+        if (want.isValid()) {
+          // The hash the index states first (nothing inflated), then the content itself,
+          // streamed through the hash in pieces with every claimed size already checked.
+          Hash128 got = bundle_->contentHash();
+          if (got == want) {
+            try {
+              got = bundle_->ComputeContentHash();
+            } catch (const std::exception& e) {
+              Fail(false, std::string("Bundle content cannot be read: ") + e.what());
+            }
+          }
+          if (bundle_ && got != want) {
+            Fail(false, "Bundle content hash " + got.ToString() + " does not match " + want.ToString());
+          }
         }
       }
       if (bundle_ && key_) BundleCache::Store(url_, *key_, handler_->data());

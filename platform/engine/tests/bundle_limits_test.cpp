@@ -1,0 +1,87 @@
+// Bundle sizes are checked before anything is inflated, and assets are inflated
+// only when they are loaded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/app/resources.h"
+#include "platform/engine/bundles/asset_bundle.h"
+#include "platform/engine/testing/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<uint8_t> B(const std::string& s) { return {s.begin(), s.end()}; }
+
+class BundleLimitsTest : public engine::testing::EngineFixture {};
+
+TEST_F(BundleLimitsTest, TheCapsHaveSaneDefaultsAndComeBackWithEachEngine) {
+  EXPECT_EQ(AssetBundle::maxEntryBytes(), uint64_t{256} << 20);
+  EXPECT_EQ(AssetBundle::maxBundleBytes(), uint64_t{1} << 30);
+  AssetBundle::SetMaxEntryBytes(10);
+  AssetBundle::SetMaxBundleBytes(20);
+  Relaunch();
+  EXPECT_EQ(AssetBundle::maxEntryBytes(), uint64_t{256} << 20);
+  EXPECT_EQ(AssetBundle::maxBundleBytes(), uint64_t{1} << 30);
+}
+
+// Zeros deflate about 1000:1: a small input that claims a large content.
+TEST_F(BundleLimitsTest, ClaimedSizesOverTheCapsAreRefusedBeforeInflating) {
+  const std::vector<uint8_t> zeros(4 << 20, 0);
+  auto bomb = bundle_format::Write("bomb", {{"z.bin", "TextAsset", zeros}, {"y.bin", "TextAsset", zeros}});
+  ASSERT_LT(bomb.size(), 64u << 10);
+  struct Case {
+    uint64_t entry, bundle;
+    const char* message;
+  } cases[] = {
+      {1 << 20, uint64_t{1} << 30, "over the limit of 1048576"},
+      {8 << 20, 6 << 20, "bundle content is over the limit of 6291456"},
+  };
+  for (const auto& c : cases) {
+    AssetBundle::SetMaxEntryBytes(c.entry);
+    AssetBundle::SetMaxBundleBytes(c.bundle);
+    try {
+      AssetBundle::LoadFromMemory(bomb);
+      ADD_FAILURE() << "opened with caps " << c.entry << ", " << c.bundle;
+    } catch (const BundleFormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  AssetBundle::SetMaxEntryBytes(8 << 20);
+  AssetBundle::SetMaxBundleBytes(16 << 20);
+  auto b = AssetBundle::LoadFromMemory(bomb);
+  EXPECT_EQ(b->ReadAssetBytes("z.bin").size(), zeros.size());
+}
+
+TEST_F(BundleLimitsTest, AssetsInflateWhenLoadedSoACorruptOneFailsAlone) {
+  // Stored text compresses, so its deflated bytes sit between two known markers' entries.
+  const std::string body(20000, 'q');
+  auto bytes = bundle_format::Write("c", {{"good.txt", "TextAsset", B("good")}, {"bad.txt", "TextAsset", B(body)}});
+  // Damage the compressed data of bad.txt: the bytes right after its local header name.
+  const std::string name = "a/bad.txt";
+  auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  ASSERT_NE(at, bytes.end());
+  for (auto it = at + static_cast<long>(name.size()) + 2; it < at + static_cast<long>(name.size()) + 12; ++it) *it ^= 0x5a;
+  auto b = AssetBundle::LoadFromMemory(bytes);  // nothing inflated yet: opens
+  EXPECT_TRUE(b->Contains("bad.txt"));
+  auto good = b->LoadAsset("good.txt");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(static_cast<TextAsset*>(good.Get())->Text(), "good");
+  EXPECT_THROW(b->LoadAsset("bad.txt"), BundleFormatError);
+  EXPECT_THROW(b->ComputeContentHash(), BundleFormatError);
+}
+
+TEST_F(BundleLimitsTest, TheStreamedContentHashEqualsTheWrittenOne) {
+  std::vector<uint8_t> big(700 * 1024);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + i / 1000);
+  std::vector<BundleAssetEntry> assets{{"b/big.bin", "TextAsset", big}, {"a.txt", "TextAsset", B("a")},
+                                       {"empty.txt", "TextAsset", {}}};
+  auto b = AssetBundle::LoadFromMemory(bundle_format::Write("h", assets));
+  EXPECT_EQ(b->ComputeContentHash(), bundle_format::ContentHash(assets));
+  EXPECT_EQ(b->contentHash(), bundle_format::ContentHash(assets));
+  EXPECT_EQ(b->ReadAssetBytes("b/big.bin"), std::string(big.begin(), big.end()));
+}
+
+}  // namespace
