@@ -253,7 +253,7 @@ engine::Routine AssetBundleRuntimeLoader::LoadRoutine(std::shared_ptr<AssetBundl
         } else if (self->_desiredVersion != -1) {
           key = static_cast<uint32_t>(self->_desiredVersion);
         }
-        auto req = engine::BundleWebRequest::GetAssetBundle(url, key, 0);
+        auto req = engine::BundleWebRequest::GetAssetBundle(url, key, 0, self->name());
         req->SendWebRequest();
         while (!req->isDone() && !self->_retired) {
           self->_progress = req->downloadProgress();

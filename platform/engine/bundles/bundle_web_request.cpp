@@ -28,9 +28,10 @@ float BundleWebRequest::stallTimeoutSeconds() { return g_stall_seconds; }
 void BundleWebRequest::SetStallTimeoutSeconds(float seconds) { g_stall_seconds = seconds; }
 
 std::shared_ptr<BundleWebRequest> BundleWebRequest::GetAssetBundle(std::string url, std::optional<BundleCacheKey> key,
-                                                                   uint32_t /*crc*/) {
+                                                                   uint32_t /*crc*/, std::string cacheName) {
   auto r = std::shared_ptr<BundleWebRequest>(new BundleWebRequest());
   r->url_ = std::move(url);
+  r->cache_name_ = std::move(cacheName);
   r->key_ = key;
   return r;
 }
@@ -123,7 +124,7 @@ void BundleWebRequest::Step(AsyncOperation& op) {
           }
         }
       }
-      if (bundle_ && key_) BundleCache::Store(url_, *key_, handler_->data());
+      if (bundle_ && key_) BundleCache::Store(url_, *key_, handler_->data(), cache_name_);
     }
   }
   done_ = true;

@@ -1,12 +1,14 @@
-// Bundle sizes are checked before anything is inflated, and assets are inflated
-// only when they are loaded.
+// Bundle sizes are checked before anything is inflated, assets are inflated only
+// when they are loaded, and the bundle cache keeps one file per bundle name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "platform/engine/app/resources.h"
 #include "platform/engine/bundles/asset_bundle.h"
+#include "platform/engine/bundles/bundle_cache.h"
 #include "platform/engine/testing/engine_fixture.h"
 
 using namespace engine;
@@ -82,6 +84,51 @@ TEST_F(BundleLimitsTest, TheStreamedContentHashEqualsTheWrittenOne) {
   EXPECT_EQ(b->ComputeContentHash(), bundle_format::ContentHash(assets));
   EXPECT_EQ(b->contentHash(), bundle_format::ContentHash(assets));
   EXPECT_EQ(b->ReadAssetBytes("b/big.bin"), std::string(big.begin(), big.end()));
+}
+
+}  // namespace
+
+namespace {
+
+class BundleCacheTest : public engine::testing::EngineFixture {
+ protected:
+  // Every file below the cache, as paths relative to it.
+  std::vector<std::string> Files() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(BundleCache::Root(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); ++it)
+      if (it->is_regular_file() && it->path().parent_path().filename() != "names") out.push_back(it->path().string());
+    return out;
+  }
+};
+
+TEST_F(BundleCacheTest, OneFileIsKeptPerBundleNameAndWhatIsReplacedIsRemoved) {
+  const Hash128 h1 = Hash128::Compute(B("1")), h2 = Hash128::Compute(B("2"));
+  ASSERT_TRUE(BundleCache::Store("http://cdn/v1/ui", h1, B("one"), "ui"));
+  ASSERT_TRUE(BundleCache::Store("http://cdn/other", uint32_t{1}, B("other"), "other"));
+  ASSERT_TRUE(BundleCache::Store("http://cdn/v1/ui", h2, B("two"), "ui"));  // a new hash: same URL
+  EXPECT_FALSE(BundleCache::IsCached("http://cdn/v1/ui", h1));
+  EXPECT_TRUE(BundleCache::IsCached("http://cdn/v1/ui", h2));
+  Relaunch();
+  ASSERT_TRUE(BundleCache::Store("http://cdn/v2/ui", uint32_t{3}, B("three"), "ui"));  // a new URL: same name
+  EXPECT_FALSE(BundleCache::IsCached("http://cdn/v1/ui", h2));
+  EXPECT_TRUE(BundleCache::IsCached("http://cdn/v2/ui", uint32_t{3}));
+  EXPECT_TRUE(BundleCache::IsCached("http://cdn/other", uint32_t{1}));
+  auto files = Files();
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> want{BundleCache::PathOf("http://cdn/v2/ui", uint32_t{3}),
+                                BundleCache::PathOf("http://cdn/other", uint32_t{1})};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(files, want);
+}
+
+TEST_F(BundleCacheTest, AFailedStoreIsLoggedAndLeavesNothing) {
+  std::filesystem::create_directories(std::filesystem::path(BundleCache::Root()).parent_path());
+  WriteFile(BundleCache::Root(), "a file where the cache folder goes");
+  EXPECT_FALSE(BundleCache::Store("http://cdn/ui", uint32_t{1}, B("x"), "ui"));
+  ExpectLog(LogType::Error, "Bundle cache: cannot store ui from http://cdn/ui");
+  EXPECT_FALSE(BundleCache::IsCached("http://cdn/ui", uint32_t{1}));
 }
 
 }  // namespace

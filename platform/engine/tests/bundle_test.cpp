@@ -78,7 +78,7 @@ TEST_F(BundleTest, CacheWritesThroughATemporaryFileAndSurvivesARelaunch) {
   ASSERT_TRUE(BundleCache::Store("http://x/a", h, B("data")));
   ASSERT_TRUE(BundleCache::Store("http://x/a", uint32_t{3}, B("data")));
   Relaunch();
-  EXPECT_TRUE(BundleCache::IsVersionCached("http://x/a", h));
+  EXPECT_FALSE(BundleCache::IsVersionCached("http://x/a", h));  // replaced by the newer version 3
   EXPECT_TRUE(BundleCache::IsVersionCached("http://x/a", uint32_t{3}));
   EXPECT_FALSE(BundleCache::IsVersionCached("http://x/a", uint32_t{4}));
   EXPECT_FALSE(BundleCache::IsVersionCached("http://x/b", h));
