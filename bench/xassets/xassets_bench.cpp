@@ -233,3 +233,11 @@ void BM_PlainRead10MiB(benchmark::State& state) {
 BENCHMARK(BM_PlainRead10MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+// Opening alone (the index and every entry's claimed size checked, nothing inflated).
+void BM_BundleOpen1000Small(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(engine::AssetBundle::LoadFromMemory(W().small).get());
+}
+BENCHMARK(BM_BundleOpen1000Small)->Unit(benchmark::kMicrosecond);
+}  // namespace

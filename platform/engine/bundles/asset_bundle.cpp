@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <filesystem>
@@ -56,42 +57,159 @@ struct Index {
   std::vector<std::pair<std::string, std::string>> assets;  // path, type
 };
 
-Index ParseIndex(std::string_view text, uint64_t input_size) {
-  Json j;
-  try {
-    j = serial::ParseJson(text);
-  } catch (const std::exception& e) {
-    throw BundleFormatError(std::string("bundle index cannot be read: ") + e.what());
+// Reads the index in one pass, without building a JSON tree (the index of a bundle
+// of many small assets is a large share of opening it).
+class IndexReader : public nlohmann::json_sax<Json> {
+ public:
+  explicit IndexReader(Index& idx) : idx_(idx) {}
+
+  bool null() override { return Scalar(Kind::Other); }
+  bool boolean(bool) override { return Scalar(Kind::Other); }
+  bool number_integer(number_integer_t v) override { return Integer(v); }
+  bool number_unsigned(number_unsigned_t v) override {
+    return Integer(v > static_cast<number_unsigned_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v));
   }
-  if (!j.is_object()) throw BundleFormatError("bundle index is not a JSON object");
-  auto fmt = j.find("format");
-  if (fmt == j.end() || !fmt->is_number_integer()) throw BundleFormatError("bundle index has no format version");
-  if (fmt->get<int64_t>() != bundle_format::kVersion) {
-    throw BundleFormatError("unknown bundle format version " + std::to_string(fmt->get<int64_t>()));
-  }
-  Index idx;
-  auto name = j.find("name");
-  auto hash = j.find("hash");
-  auto assets = j.find("assets");
-  if (name == j.end() || !name->is_string()) throw BundleFormatError("bundle index has no name");
-  if (hash == j.end() || !hash->is_string()) throw BundleFormatError("bundle index has no hash");
-  if (assets == j.end() || !assets->is_array()) throw BundleFormatError("bundle index has no asset list");
-  auto h = Hash128::Parse(hash->get<std::string>());
-  if (!h) throw BundleFormatError("bundle index hash is not 32 hex digits");
-  if (assets->size() > input_size) throw BundleFormatError("bundle index lists more assets than the input can hold");
-  idx.name = name->get<std::string>();
-  idx.hash = *h;
-  std::set<std::string, std::less<>> seen;
-  for (const auto& a : *assets) {
-    if (!a.is_object() || !a.contains("path") || !a["path"].is_string() || !a.contains("type") ||
-        !a["type"].is_string()) {
-      throw BundleFormatError("bundle index has a malformed asset record");
+  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::Other); }
+  bool binary(binary_t&) override { return Scalar(Kind::Other); }
+  bool string(string_t& v) override {
+    if (depth_ == 1) {
+      if (key_ == "name") name_ = std::move(v);
+      else if (key_ == "hash") hash_ = std::move(v);
+      else return Scalar(Kind::Other);
+      return true;
     }
-    std::string path = a["path"].get<std::string>();
-    if (path.empty() || path != Lower(path)) throw BundleFormatError("bundle asset path is empty or not lower case: " + path);
+    if (depth_ == 2 && in_assets_) return Fail("bundle index has a malformed asset record");
+    if (depth_ == 3 && in_assets_) {
+      if (key_ == "path") path_ = std::move(v);
+      else if (key_ == "type") type_ = std::move(v);
+    }
+    return true;
+  }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool end_object() override {
+    if (depth_ == 3 && in_assets_) {
+      if (!path_ || !type_) return Fail("bundle index has a malformed asset record");
+      idx_.assets.emplace_back(std::move(*path_), std::move(*type_));
+    }
+    return Close();
+  }
+  bool end_array() override {
+    if (depth_ == 2 && in_assets_) assets_done_ = true;
+    return Close();
+  }
+  bool key(string_t& k) override {
+    if (depth_ == 1 || (depth_ == 3 && in_assets_)) key_ = std::move(k);
+    if (depth_ == 1 && key_ == "assets") in_assets_ = false;
+    if (depth_ == 3 && in_assets_) {
+      if (key_ == "path") path_.reset();
+      else if (key_ == "type") type_.reset();
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    if (error_.empty()) error_ = "bundle index is not a JSON object";
+    return false;
+  }
+
+  std::string error_;
+  bool object_ = false, assets_done_ = false;
+  std::optional<int64_t> format_;
+  std::optional<std::string> name_, hash_;
+
+ private:
+  enum class Kind { Other };
+  bool Fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
+    return false;
+  }
+  bool Scalar(Kind) {
+    if (depth_ == 0) return Fail("bundle index is not a JSON object");
+    if (depth_ == 1) {
+      if (key_ == "format") format_.reset();
+      else if (key_ == "name") name_.reset();
+      else if (key_ == "hash") hash_.reset();
+      else if (key_ == "assets") assets_done_ = false;
+    }
+    if (depth_ == 2 && in_assets_) return Fail("bundle index has a malformed asset record");
+    if (depth_ == 3 && in_assets_) {
+      if (key_ == "path" || key_ == "type") return Fail("bundle index has a malformed asset record");
+    }
+    return true;
+  }
+  bool Integer(int64_t v) {
+    if (depth_ == 1 && key_ == "format") {
+      format_ = v;
+      return true;
+    }
+    return Scalar(Kind::Other);
+  }
+  bool Open(bool array) {
+    if (depth_ == 1) {  // a member's value
+      if (key_ == "assets") {
+        if (!array) return Fail("bundle index has no asset list");
+        in_assets_ = true;
+        assets_done_ = false;
+        idx_.assets.clear();
+      } else {
+        Scalar(Kind::Other);
+      }
+    } else if (depth_ == 2 && in_assets_) {  // an asset record
+      if (array) return Fail("bundle index has a malformed asset record");
+      path_.reset();
+      type_.reset();
+      key_.clear();
+    } else if (depth_ == 3 && in_assets_ && (key_ == "path" || key_ == "type")) {
+      return Fail("bundle index has a malformed asset record");
+    }
+    if (++depth_ > serial::kMaxJsonDepth) return Fail("bundle index is nested too deep");
+    if (depth_ == 1) {
+      if (array) return Fail("bundle index is not a JSON object");
+      object_ = true;
+    }
+    return true;
+  }
+  bool Close() {
+    if (depth_ == 2 && in_assets_) in_assets_ = false, key_.clear();
+    --depth_;
+    return true;
+  }
+
+  Index& idx_;
+  int depth_ = 0;
+  bool in_assets_ = false;
+  std::string key_;
+  std::optional<std::string> path_, type_;
+};
+
+bool HasUpper(std::string_view s) {
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') return true;
+  }
+  return false;
+}
+
+// Duplicate paths are refused where the entries are stored.
+Index ParseIndex(std::string_view text, uint64_t input_size) {
+  Index idx;
+  IndexReader reader(idx);
+  const bool ok = Json::sax_parse(text.begin(), text.end(), &reader);
+  if (!ok || !reader.object_) throw BundleFormatError(reader.error_.empty() ? "bundle index is not a JSON object" : reader.error_);
+  if (!reader.format_) throw BundleFormatError("bundle index has no format version");
+  if (*reader.format_ != bundle_format::kVersion) {
+    throw BundleFormatError("unknown bundle format version " + std::to_string(*reader.format_));
+  }
+  if (!reader.name_) throw BundleFormatError("bundle index has no name");
+  if (!reader.hash_) throw BundleFormatError("bundle index has no hash");
+  if (!reader.assets_done_) throw BundleFormatError("bundle index has no asset list");
+  auto h = Hash128::Parse(*reader.hash_);
+  if (!h) throw BundleFormatError("bundle index hash is not 32 hex digits");
+  if (idx.assets.size() > input_size) throw BundleFormatError("bundle index lists more assets than the input can hold");
+  idx.name = std::move(*reader.name_);
+  idx.hash = *h;
+  for (const auto& [path, type] : idx.assets) {
+    if (path.empty() || HasUpper(path)) throw BundleFormatError("bundle asset path is empty or not lower case: " + path);
     if (!bundle_format::IsSafeRelativePath(path)) throw BundleFormatError("bundle asset path leaves the bundle: " + path);
-    if (!seen.insert(path).second) throw BundleFormatError("bundle lists the asset twice: " + path);
-    idx.assets.emplace_back(std::move(path), a["type"].get<std::string>());
   }
   return idx;
 }
@@ -132,9 +250,9 @@ void CheckClaimedSize(const std::string& name, uint64_t size, uint64_t compresse
 // bytes go and how many fit, `got(where, n)` takes them. The entry must end exactly
 // there (libzip checks its CRC at the end), so no entry inflates past its claim.
 template <class Into, class Got>
-void InflateEntry(zip_t* z, zip_uint64_t index, uint64_t size, const std::string& name, Into&& into, Got&& got) {
+void InflateEntry(zip_t* z, zip_uint64_t index, uint64_t size, std::string_view name, Into&& into, Got&& got) {
   zip_file_t* f = zip_fopen_index(z, index, 0);
-  if (!f) throw BundleFormatError("bundle entry cannot be opened: " + name);
+  if (!f) throw BundleFormatError("bundle entry cannot be opened: " + std::string(name));
   struct Close {
     zip_file_t* f;
     ~Close() { zip_fclose(f); }
@@ -143,16 +261,16 @@ void InflateEntry(zip_t* z, zip_uint64_t index, uint64_t size, const std::string
   while (done < size) {
     auto [dst, want] = into(done);
     zip_int64_t n = zip_fread(f, dst, want);
-    if (n <= 0) throw BundleFormatError("bundle entry truncated or corrupt: " + name);
+    if (n <= 0) throw BundleFormatError("bundle entry truncated or corrupt: " + std::string(name));
     got(dst, static_cast<uint64_t>(n));
     done += static_cast<uint64_t>(n);
   }
   uint8_t extra;
-  if (zip_fread(f, &extra, 1) != 0) throw BundleFormatError("bundle entry truncated or corrupt: " + name);
+  if (zip_fread(f, &extra, 1) != 0) throw BundleFormatError("bundle entry truncated or corrupt: " + std::string(name));
 }
 
 // The whole entry into `out` (sized to its claim), in one read where libzip allows.
-void InflateInto(zip_t* z, zip_uint64_t index, uint64_t size, const std::string& name, char* out) {
+void InflateInto(zip_t* z, zip_uint64_t index, uint64_t size, std::string_view name, char* out) {
   InflateEntry(
       z, index, size, name, [&](uint64_t done) { return std::pair<void*, zip_uint64_t>(out + done, size - done); },
       [](void*, uint64_t) {});
@@ -190,6 +308,36 @@ std::string ReadFileText(const fs::path& p, uint64_t limit) {
   return std::string(reinterpret_cast<const char*>(bytes.get()), size);
 }
 
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// The offsets of the entries' data in a zip held in memory, by entry index, read from
+// its central directory (the order libzip indexes the entries in); empty when the
+// layout is not the plain one (zip64, comments over the end record, damage): readers
+// then go through libzip.
+std::vector<uint64_t> DataOffsets(const uint8_t* zip, size_t size, uint64_t entries) {
+  std::vector<uint64_t> out;
+  if (size < 22) return out;
+  size_t eocd = size - 22;
+  const size_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
+  while (Le32(zip + eocd) != 0x06054b50) {
+    if (eocd == lowest) return out;
+    --eocd;
+  }
+  const uint64_t count = Le16(zip + eocd + 10), cd_size = Le32(zip + eocd + 12), cd_at = Le32(zip + eocd + 16);
+  if (count != entries || cd_at + cd_size > eocd) return out;
+  out.reserve(count);
+  size_t at = cd_at;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (at + 46 > cd_at + cd_size || Le32(zip + at) != 0x02014b50) return {};
+    const uint64_t local = Le32(zip + at + 42);
+    at += 46 + Le16(zip + at + 28) + Le16(zip + at + 30) + Le16(zip + at + 32);
+    if (local + 30 > size || Le32(zip + local) != 0x04034b50) return {};
+    out.push_back(local + 30 + Le16(zip + local + 26) + Le16(zip + local + 28));
+  }
+  return out;
+}
+
 }  // namespace
 
 // Where a bundle's bytes live: a zip over bytes it owns, or a folder of files.
@@ -197,6 +345,7 @@ struct AssetBundle::Source {
   std::unique_ptr<uint8_t[]> owned;
   size_t size = 0;
   zip_t* zip = nullptr;
+  std::vector<uint64_t> offsets;  // of the entries' data, by index (empty: unknown)
   fs::path folder;
   ~Source() {
     if (zip) zip_discard(zip);
@@ -220,6 +369,22 @@ static void HashAssetHeader(Hash128Builder& b, const std::string& path, const st
 static void HashAsset(Hash128Builder& b, const std::string& path, const std::string& type, std::span<const uint8_t> bytes) {
   HashAssetHeader(b, path, type, bytes.size());
   b.Append(bytes);
+}
+
+// Data that deflate cannot shrink (compressed images and sounds, random bytes) is
+// stored: judged by the byte entropy of its first 64 KiB.
+static bool LooksCompressed(const uint8_t* data, size_t size) {
+  if (size < 4096) return false;
+  const size_t n = std::min<size_t>(size, 64 * 1024);
+  uint32_t counts[256] = {};
+  for (size_t i = 0; i < n; ++i) ++counts[data[i]];
+  double bits = 0;
+  for (uint32_t c : counts) {
+    if (!c) continue;
+    const double p = static_cast<double>(c) / static_cast<double>(n);
+    bits -= p * std::log2(p);
+  }
+  return bits > 7.9;
 }
 
 bool bundle_format::IsSafeRelativePath(std::string_view name) {
@@ -268,9 +433,13 @@ std::vector<uint8_t> bundle_format::Write(const std::string& name, std::vector<B
   zip_source_keep(src);
   auto add = [&](const std::string& entry, const void* data, size_t size) {
     zip_source_t* s = zip_source_buffer(z, data, size, 0);
-    if (!s || zip_file_add(z, entry.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_int64_t at = s ? zip_file_add(z, entry.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
+    if (at < 0) {
       if (s) zip_source_free(s);
       throw BundleFormatError("cannot add zip entry " + entry);
+    }
+    if (LooksCompressed(static_cast<const uint8_t*>(data), size)) {
+      zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
     }
   };
   add(kIndexEntry, index_text.data(), index_text.size());
@@ -329,9 +498,9 @@ std::shared_ptr<AssetBundle> AssetBundle::OpenZip(std::unique_ptr<uint8_t[]> own
   std::string index_text(static_cast<size_t>(st.size), '\0');
   InflateInto(z, static_cast<zip_uint64_t>(index_at), st.size, bundle_format::kIndexEntry, index_text.data());
   Index idx = ParseIndex(index_text, size);
-  if (static_cast<uint64_t>(zip_get_num_entries(z, 0)) < idx.assets.size() + 1) {
-    throw BundleFormatError("bundle lists assets it does not hold");
-  }
+  const auto entries = static_cast<uint64_t>(zip_get_num_entries(z, 0));
+  if (entries < idx.assets.size() + 1) throw BundleFormatError("bundle lists assets it does not hold");
+  source->offsets = DataOffsets(source->owned.get(), size, entries);
   auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
   bundle->name_ = std::move(idx.name);
   bundle->hash_ = idx.hash;
@@ -346,8 +515,16 @@ std::shared_ptr<AssetBundle> AssetBundle::OpenZip(std::unique_ptr<uint8_t[]> own
       throw BundleFormatError("bundle entry missing: " + entry);
     }
     CheckClaimedSize(entry, st.size, st.comp_size, total);
+    // A stored entry whose data lies whole inside the bytes is copied straight out of them.
+    const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+                        st.comp_size == st.size && static_cast<uint64_t>(at) < source->offsets.size() &&
+                        source->offsets[static_cast<size_t>(at)] + st.size <= size &&
+                        !(st.valid & ZIP_STAT_ENCRYPTION_METHOD && st.encryption_method != ZIP_EM_NONE);
     bundle->order_.push_back(path);
-    bundle->entries_.emplace(std::move(path), Entry{std::move(type), st.size, static_cast<uint64_t>(at), {}});
+    if (!bundle->entries_.emplace(std::move(path), Entry{std::move(type), st.size, static_cast<uint64_t>(at), stored, {}})
+             .second) {
+      throw BundleFormatError("bundle lists the asset twice: " + bundle->order_.back());
+    }
   }
   bundle->source_ = std::move(source);
   return bundle;
@@ -376,7 +553,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) 
       if (fe) throw BundleFormatError("cannot read " + file.string());
       CheckClaimedSize(p, size, size, total);
       bundle->order_.push_back(p);
-      bundle->entries_.emplace(std::move(p), Entry{std::move(type), size, 0, {}});
+      if (!bundle->entries_.emplace(std::move(p), Entry{std::move(type), size, 0, false, {}}).second) {
+        throw BundleFormatError("bundle lists the asset twice: " + bundle->order_.back());
+      }
     }
     bundle->source_ = std::move(source);
     return bundle;
@@ -403,14 +582,19 @@ std::string AssetBundle::ReadBytes(const std::string& path, const Entry& e) cons
     std::string bytes = ReadFileText(source_->folder / bundle_format::kAssetPrefix / path, maxEntryBytes());
     return bytes;
   }
+  if (e.stored) {
+    // Its bytes are those in the zip: one copy, nothing to inflate (and no CRC to compute:
+    // a downloaded bundle's content was checked against its hash; a shipped one is trusted).
+    return std::string(reinterpret_cast<const char*>(source_->owned.get() + source_->offsets[e.index]),
+                       static_cast<size_t>(e.size));
+  }
   std::string out(static_cast<size_t>(e.size), '\0');
-  const std::string entry = bundle_format::kAssetPrefix + path;
-  InflateInto(source_->zip, e.index, e.size, entry, out.data());
+  InflateInto(source_->zip, e.index, e.size, path, out.data());
   return out;
 }
 
 std::string AssetBundle::ReadAssetBytes(const std::string& path) const {
-  auto it = entries_.find(Lower(path));
+  auto it = HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path);
   if (it == entries_.end()) throw BundleFormatError("bundle " + name_ + " holds no asset " + path);
   return ReadBytes(it->first, it->second);
 }
@@ -427,6 +611,10 @@ Hash128 AssetBundle::ComputeContentHash() const {
       }
       // Streamed through the hash in pieces: a bundle is checked without holding its content.
       HashAssetHeader(b, p, e.type, e.size);
+      if (e.stored) {
+        b.Append(std::span<const uint8_t>(source_->owned.get() + source_->offsets[e.index], static_cast<size_t>(e.size)));
+        continue;
+      }
       chunk.resize(static_cast<size_t>(std::min<uint64_t>(e.size, 256 * 1024)));
       InflateEntry(
           source_->zip, e.index, e.size, bundle_format::kAssetPrefix + p,
@@ -443,7 +631,7 @@ Hash128 AssetBundle::ComputeContentHash() const {
 }
 
 bool AssetBundle::Contains(const std::string& path) const {
-  return !unloaded_ && entries_.find(Lower(path)) != entries_.end();
+  return !unloaded_ && (HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path)) != entries_.end();
 }
 
 Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
@@ -475,7 +663,7 @@ Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
 
 Ref<Object> AssetBundle::LoadAsset(const std::string& path, const TypeInfo* type) {
   if (unloaded_) return nullptr;
-  auto it = entries_.find(Lower(path));
+  auto it = HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path);
   if (it == entries_.end()) return nullptr;
   Ref<Object> r = it->second.loaded ? it->second.loaded : Decode(it->first, it->second);
   return IsOfType(r.Get(), type) ? r : Ref<Object>();

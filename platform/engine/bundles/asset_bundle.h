@@ -123,6 +123,7 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
     std::string type;
     uint64_t size;   // as claimed, checked against the caps
     uint64_t index;  // of the zip entry
+    bool stored;     // kept uncompressed in the zip
     Ref<Object> loaded;
   };
   static std::shared_ptr<AssetBundle> OpenZip(std::unique_ptr<uint8_t[]> bytes, size_t size);

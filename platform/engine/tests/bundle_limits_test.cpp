@@ -132,3 +132,66 @@ TEST_F(BundleCacheTest, AFailedStoreIsLoggedAndLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class BundleReaderTest : public engine::testing::EngineFixture {};
+
+TEST_F(BundleReaderTest, IncompressibleAssetsAreStoredAndReadStraightOut) {
+  std::vector<uint8_t> noise(300 * 1024);
+  uint32_t x = 12345;
+  for (auto& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  std::vector<BundleAssetEntry> assets{{"noise.bin", "TextAsset", noise}, {"text.txt", "TextAsset", B(std::string(9000, 't'))}};
+  auto bytes = bundle_format::Write("s", assets);
+  EXPECT_GT(bytes.size(), noise.size());  // stored, not deflated
+  EXPECT_LT(bytes.size(), noise.size() + 4096);
+  auto b = AssetBundle::LoadFromMemory(bytes);
+  EXPECT_EQ(b->ReadAssetBytes("noise.bin"), std::string(noise.begin(), noise.end()));
+  EXPECT_EQ(static_cast<TextAsset*>(b->LoadAsset("noise.bin").Get())->Bytes().size(), noise.size());
+  EXPECT_EQ(b->ReadAssetBytes("text.txt"), std::string(9000, 't'));
+  EXPECT_EQ(b->ComputeContentHash(), bundle_format::ContentHash(assets));
+  // Damaged stored bytes are found by the content hash.
+  bytes[bytes.size() / 2] ^= 1;
+  EXPECT_NE(AssetBundle::LoadFromMemory(bytes)->ComputeContentHash(), bundle_format::ContentHash(assets));
+}
+
+TEST_F(BundleReaderTest, MalformedIndicesAreRefusedWithTheirReason) {
+  const std::string dir = TempDir() + "/folder";
+  WriteFile(dir + "/a/x.txt", "x");
+  const std::string hash = std::string(32, '0');
+  auto index = [&](const std::string& assets, const std::string& rest = "") {
+    return R"({"format":1,"name":"f","hash":")" + hash + R"(","assets":)" + assets + rest + "}";
+  };
+  struct Case {
+    std::string text, reason;
+  } cases[] = {
+      {"[1]", "not a JSON object"},
+      {"{\"format\":1", "not a JSON object"},
+      {R"({"format":"1","name":"f","hash":")" + hash + R"(","assets":[]})", "no format version"},
+      {R"({"format":2,"name":"f","hash":")" + hash + R"(","assets":[]})", "unknown bundle format version 2"},
+      {R"({"format":1,"name":7,"hash":")" + hash + R"(","assets":[]})", "no name"},
+      {R"({"format":1,"name":"f","assets":[]})", "no hash"},
+      {index("{}"), "no asset list"},
+      {index("[\"x.txt\"]"), "malformed asset record"},
+      {index(R"([{"path":"x.txt"}])"), "malformed asset record"},
+      {index(R"([{"path":"x.txt","type":5}])"), "malformed asset record"},
+      {index(R"([{"path":"X.txt","type":"TextAsset"}])"), "not lower case"},
+      {index(R"([{"path":"x.txt","type":"TextAsset"},{"path":"x.txt","type":"TextAsset"}])"), "twice"},
+      {index("[]", R"(,"deep":)" + std::string(3000, '[') + std::string(3000, ']')), "nested too deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 120));
+    WriteFile(dir + "/__bundle__.json", c.text);
+    std::string error;
+    EXPECT_FALSE(AssetBundle::TryLoadFromFile(dir, &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  // Members the reader does not know, and nested values in records, are skipped.
+  WriteFile(dir + "/__bundle__.json",
+            index(R"([{"extra":{"path":1,"type":[2]},"path":"x.txt","type":"TextAsset"}])", R"(,"more":{"a":[1,{"b":2}]})"));
+  auto b = AssetBundle::LoadFromFile(dir);
+  EXPECT_EQ(b->GetAllAssetNames(), std::vector<std::string>{"x.txt"});
+  EXPECT_EQ(b->ReadAssetBytes("x.txt"), "x");
+}
+
+}  // namespace
