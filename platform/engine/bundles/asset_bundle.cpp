@@ -311,12 +311,20 @@ std::string ReadFileText(const fs::path& p, uint64_t limit) {
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// The offsets of the entries' data in a zip held in memory, by entry index, read from
-// its central directory (the order libzip indexes the entries in); empty when the
-// layout is not the plain one (zip64, comments over the end record, damage): readers
-// then go through libzip.
-std::vector<uint64_t> DataOffsets(const uint8_t* zip, size_t size, uint64_t entries) {
-  std::vector<uint64_t> out;
+// An entry of a zip's central directory, as needed to read it.
+struct CdEntry {
+  std::string_view name;
+  uint64_t data;  // offset of its data
+  uint64_t compressed, size;
+  uint16_t method;
+  bool encrypted;
+};
+
+// The entries of a zip held in memory, in the order of its central directory (the order
+// libzip indexes them in); empty when the layout is not the plain one (zip64, damage):
+// readers then ask libzip.
+std::vector<CdEntry> CentralDirectory(const uint8_t* zip, size_t size, uint64_t entries) {
+  std::vector<CdEntry> out;
   if (size < 22) return out;
   size_t eocd = size - 22;
   const size_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
@@ -330,10 +338,21 @@ std::vector<uint64_t> DataOffsets(const uint8_t* zip, size_t size, uint64_t entr
   size_t at = cd_at;
   for (uint64_t i = 0; i < count; ++i) {
     if (at + 46 > cd_at + cd_size || Le32(zip + at) != 0x02014b50) return {};
+    const size_t name_len = Le16(zip + at + 28);
+    if (at + 46 + name_len > cd_at + cd_size) return {};
+    CdEntry e;
+    e.name = std::string_view(reinterpret_cast<const char*>(zip + at + 46), name_len);
+    e.method = Le16(zip + at + 10);
+    e.encrypted = (Le16(zip + at + 8) & 1) != 0;
+    e.compressed = Le32(zip + at + 20);
+    e.size = Le32(zip + at + 24);
     const uint64_t local = Le32(zip + at + 42);
-    at += 46 + Le16(zip + at + 28) + Le16(zip + at + 30) + Le16(zip + at + 32);
+    if (e.compressed == 0xffffffffu || e.size == 0xffffffffu || local == 0xffffffffu) return {};  // zip64
+    at += 46 + name_len + Le16(zip + at + 30) + Le16(zip + at + 32);
     if (local + 30 > size || Le32(zip + local) != 0x04034b50) return {};
-    out.push_back(local + 30 + Le16(zip + local + 26) + Le16(zip + local + 28));
+    e.data = local + 30 + Le16(zip + local + 26) + Le16(zip + local + 28);
+    if (e.data + e.compressed > size) return {};
+    out.push_back(e);
   }
   return out;
 }
@@ -345,7 +364,7 @@ struct AssetBundle::Source {
   std::unique_ptr<uint8_t[]> owned;
   size_t size = 0;
   zip_t* zip = nullptr;
-  std::vector<uint64_t> offsets;  // of the entries' data, by index (empty: unknown)
+  std::vector<CdEntry> directory;  // by entry index (empty: ask libzip)
   fs::path folder;
   ~Source() {
     if (zip) zip_discard(zip);
@@ -500,29 +519,43 @@ std::shared_ptr<AssetBundle> AssetBundle::OpenZip(std::unique_ptr<uint8_t[]> own
   Index idx = ParseIndex(index_text, size);
   const auto entries = static_cast<uint64_t>(zip_get_num_entries(z, 0));
   if (entries < idx.assets.size() + 1) throw BundleFormatError("bundle lists assets it does not hold");
-  source->offsets = DataOffsets(source->owned.get(), size, entries);
+  source->directory = CentralDirectory(source->owned.get(), size, entries);
+  const auto& cd = source->directory;
   auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
   bundle->name_ = std::move(idx.name);
   bundle->hash_ = idx.hash;
   bundle->order_.reserve(idx.assets.size());
   std::string entry = bundle_format::kAssetPrefix;
+  const size_t prefix = entry.size();
+  size_t next = 0;  // the packer writes the assets in index order: tried first
   for (auto& [path, type] : idx.assets) {
-    entry.resize(std::char_traits<char>::length(bundle_format::kAssetPrefix));
+    entry.resize(prefix);
     entry += path;
-    zip_int64_t at = zip_name_locate(z, entry.c_str(), 0);
-    if (at < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(at), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-        !(st.valid & ZIP_STAT_COMP_SIZE)) {
-      throw BundleFormatError("bundle entry missing: " + entry);
+    uint64_t at, claimed, compressed;
+    bool stored;
+    if (next < cd.size() && cd[next].name == bundle_format::kIndexEntry) ++next;
+    if (next < cd.size() && cd[next].name == entry && !cd[next].encrypted) {
+      at = next++;
+      claimed = cd[at].size;
+      compressed = cd[at].compressed;
+      stored = cd[at].method == ZIP_CM_STORE && compressed == claimed;
+    } else {
+      zip_int64_t found = zip_name_locate(z, entry.c_str(), 0);
+      if (found < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(found), 0, &st) != 0 ||
+          !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+        throw BundleFormatError("bundle entry missing: " + entry);
+      }
+      at = static_cast<uint64_t>(found);
+      claimed = st.size;
+      compressed = st.comp_size;
+      // A stored entry whose data lies whole inside the bytes is copied straight out of them.
+      stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE && compressed == claimed &&
+               at < cd.size() && !cd[at].encrypted && cd[at].method == ZIP_CM_STORE && cd[at].size == claimed;
+      next = cd.size();
     }
-    CheckClaimedSize(entry, st.size, st.comp_size, total);
-    // A stored entry whose data lies whole inside the bytes is copied straight out of them.
-    const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
-                        st.comp_size == st.size && static_cast<uint64_t>(at) < source->offsets.size() &&
-                        source->offsets[static_cast<size_t>(at)] + st.size <= size &&
-                        !(st.valid & ZIP_STAT_ENCRYPTION_METHOD && st.encryption_method != ZIP_EM_NONE);
+    CheckClaimedSize(entry, claimed, compressed, total);
     bundle->order_.push_back(path);
-    if (!bundle->entries_.emplace(std::move(path), Entry{std::move(type), st.size, static_cast<uint64_t>(at), stored, {}})
-             .second) {
+    if (!bundle->entries_.emplace(std::move(path), Entry{std::move(type), claimed, at, stored, {}}).second) {
       throw BundleFormatError("bundle lists the asset twice: " + bundle->order_.back());
     }
   }
@@ -585,7 +618,7 @@ std::string AssetBundle::ReadBytes(const std::string& path, const Entry& e) cons
   if (e.stored) {
     // Its bytes are those in the zip: one copy, nothing to inflate (and no CRC to compute:
     // a downloaded bundle's content was checked against its hash; a shipped one is trusted).
-    return std::string(reinterpret_cast<const char*>(source_->owned.get() + source_->offsets[e.index]),
+    return std::string(reinterpret_cast<const char*>(source_->owned.get() + source_->directory[e.index].data),
                        static_cast<size_t>(e.size));
   }
   std::string out(static_cast<size_t>(e.size), '\0');
@@ -612,7 +645,7 @@ Hash128 AssetBundle::ComputeContentHash() const {
       // Streamed through the hash in pieces: a bundle is checked without holding its content.
       HashAssetHeader(b, p, e.type, e.size);
       if (e.stored) {
-        b.Append(std::span<const uint8_t>(source_->owned.get() + source_->offsets[e.index], static_cast<size_t>(e.size)));
+        b.Append(std::span<const uint8_t>(source_->owned.get() + source_->directory[e.index].data, static_cast<size_t>(e.size)));
         continue;
       }
       chunk.resize(static_cast<size_t>(std::min<uint64_t>(e.size, 256 * 1024)));
