@@ -1,6 +1,7 @@
 // Bundle sizes are checked before anything is inflated, assets are inflated only
 // when they are loaded, and the bundle cache keeps one file per bundle name.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -192,6 +193,37 @@ TEST_F(BundleReaderTest, MalformedIndicesAreRefusedWithTheirReason) {
   auto b = AssetBundle::LoadFromFile(dir);
   EXPECT_EQ(b->GetAllAssetNames(), std::vector<std::string>{"x.txt"});
   EXPECT_EQ(b->ReadAssetBytes("x.txt"), "x");
+}
+
+}  // namespace
+
+namespace {
+
+// A zip from another writer: entries in another order than the index, one stored.
+TEST_F(BundleReaderTest, EntriesOutOfIndexOrderAreFoundThroughLibzip) {
+  std::vector<uint8_t> noise(8192);
+  uint32_t x = 7;
+  for (auto& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  std::vector<BundleAssetEntry> assets{{"a.txt", "TextAsset", B(std::string(5000, 'a'))}, {"n.bin", "TextAsset", noise}};
+  const std::string index = R"({"format":1,"name":"o","hash":")" + bundle_format::ContentHash(assets).ToString() +
+                            R"(","assets":[{"path":"a.txt","type":"TextAsset"},{"path":"n.bin","type":"TextAsset"}]})";
+  const std::string file = TempDir() + "/other.zip";
+  int err = 0;
+  zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(z, nullptr);
+  auto add = [&](const char* name, const void* data, size_t size, bool store) {
+    zip_int64_t at = zip_file_add(z, name, zip_source_buffer(z, data, size, 0), 0);
+    ASSERT_GE(at, 0);
+    if (store) zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
+  };
+  add("a/n.bin", noise.data(), noise.size(), true);
+  add("a/a.txt", assets[0].bytes.data(), assets[0].bytes.size(), false);
+  add(bundle_format::kIndexEntry, index.data(), index.size(), false);
+  ASSERT_EQ(zip_close(z), 0);
+  auto b = AssetBundle::LoadFromFile(file);
+  EXPECT_EQ(b->ReadAssetBytes("a.txt"), std::string(5000, 'a'));
+  EXPECT_EQ(b->ReadAssetBytes("n.bin"), std::string(noise.begin(), noise.end()));
+  EXPECT_EQ(b->ComputeContentHash(), b->contentHash());
 }
 
 }  // namespace
