@@ -21,10 +21,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The whole file in one read.
 std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
   if (!in) throw PackError("cannot read " + p.string());
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const std::streamoff size = in.tellg();
+  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  in.seekg(0);
+  if (!out.empty() && !in.read(out.data(), static_cast<std::streamsize>(out.size()))) {
+    throw PackError("cannot read " + p.string());
+  }
+  return out;
 }
 
 struct BuildDesc {
