@@ -146,9 +146,38 @@ void ClientBoot::OnBootStep(int step) {
   switch (static_cast<LuaManager::BootStep>(step)) {
     case LuaManager::BootStep::LuaBinding: timeline_.Enter(BootPhase::LuaBinding, frame); break;
     case LuaManager::BootStep::BundleLoading: timeline_.Enter(BootPhase::BundleLoading, frame); break;
-    case LuaManager::BootStep::PluginLaunch: timeline_.Enter(BootPhase::PluginLaunch, frame); break;
-    case LuaManager::BootStep::PluginMain: timeline_.Finish(frame); break;
+    case LuaManager::BootStep::PluginLaunch:
+      plugin_launch_seen_ = true;
+      timeline_.Enter(BootPhase::PluginLaunch, frame);
+      break;
+    case LuaManager::BootStep::PluginMain:
+      if (!main_seen_) {
+        main_seen_ = true;
+        errors_before_main_ = GameBoot::BindingErrorCount();
+      }
+      timeline_.Finish(frame);
+      break;
   }
+}
+
+std::string ClientBoot::Fault() {
+  if (!fault_.empty()) return fault_;
+  fault_ = GameBoot::BootFault();
+  if (!fault_.empty()) return fault_;
+  // The environment runs right after the plugin launch step begins, within the same frame.
+  if (plugin_launch_seen_ && !main_seen_ && !LuaManager::IsPluginEnvInited()) {
+    fault_ = "the plugin environment 'LuaEnv/plugin.txt' in the resources is missing or broken "
+             "(it must make the table 'plugins'; see the errors above)";
+    return fault_;
+  }
+  // __main runs inside one frame: errors the binding reported during it mean it raised.
+  if (main_seen_ && !main_judged_) {
+    main_judged_ = true;
+    if (GameBoot::BindingErrorCount() > errors_before_main_) {
+      fault_ = "the plugin '" + plugin_ + "' raised an error in its __main (see the errors above)";
+    }
+  }
+  return fault_;
 }
 
 // Reads the boot scene's trees in order. The boot component loads the built-in UI

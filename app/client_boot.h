@@ -94,6 +94,11 @@ class ClientBoot {
   bool bootEnded() const;
   // The first plugin is loaded (its __main has run).
   bool launched() const;
+  // Why the boot cannot go on, naming what is missing or broken; empty while it can.
+  // Checked after Start and after each frame: the built-in UI did not load, the plugin
+  // environment "LuaEnv/plugin.txt" did not make the table `plugins`, or the first
+  // plugin's __main raised an error.
+  std::string Fault();
 
  private:
   void OnBootStep(int step);
@@ -104,6 +109,11 @@ class ClientBoot {
   std::unique_ptr<engine::Engine> engine_;
   BootTimeline timeline_;
   std::string scene_error_;
+  bool plugin_launch_seen_ = false;  // the boot has run the plugin environment
+  bool main_seen_ = false;           // the first plugin's __main has been called
+  bool main_judged_ = false;
+  int errors_before_main_ = 0;
+  std::string fault_;
 };
 
 }  // namespace TarnClient

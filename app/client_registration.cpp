@@ -2,6 +2,7 @@
 
 #include "launch/game_boot.h"
 #include "launch/launch_types.h"
+#include "boot/services/services_types.h"
 #include "boot/xassets/bundle_group.h"
 #include "core/core_startup.h"
 #include "core/core_types.h"
@@ -36,6 +37,8 @@ void RegisterClientSystem() {
     ULocalization::RegisterLocalizationTypes();
     RegisterUIScenesTypes();
     RegisterUIPageTypes();
+    LB::Services::RegisterServiceTypes();
+    LB::Services::RegisterServiceStartupHooks();
     LB::Launch::RegisterLaunchTypes();
     GameBoot::RegisterType();
     GameBoot::RegisterStartupHook();

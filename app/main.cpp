@@ -13,7 +13,8 @@
 // --server hands a development game server to the game's scripts. At the info
 // level the client prints how long each boot phase took once the first plugin runs.
 // Exit codes: 0 the game quit, 1 bad arguments, 2 the game's files are missing
-// or broken, 3 the frame limit passed.
+// or broken (the boot ends at once, naming what: the built-in UI bundle, the plugin
+// environment, a plugin whose __main raises), 3 the frame limit passed.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -210,6 +211,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client: the game's files in '%s' are broken: %s\n", o.data.c_str(), error.c_str());
     return 2;
   }
+  // A boot that cannot go on ends at once, naming what is missing.
+  auto broken = [&] {
+    const std::string fault = boot.Fault();
+    if (fault.empty()) return false;
+    std::fprintf(stderr, "client: the game's files in '%s' are broken: %s\n", o.data.c_str(), fault.c_str());
+    return true;
+  };
+  if (broken()) return 2;
 
   using Clock = std::chrono::steady_clock;
   auto next = Clock::now();
@@ -221,6 +230,7 @@ int main(int argc, char** argv) {
       next += step;
     }
     eng.Tick(o.dt);
+    if (broken()) return 2;
     if (!launched && boot.timeline().finished()) {
       launched = true;
       if (!o.quiet && Rank(o.level) == 0) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -64,6 +65,8 @@ struct BootState {
   engine::LogConsole::ListenerId forwarderId = 0;
   GameBoot::LuaBooter booter;
   bool bootEnded = false;
+  std::string fault;                    // the first built-in content that did not load
+  std::atomic<int> bindingErrors{0};    // errors the script binding has reported
 };
 BootState& S() {
   static BootState* s = [] {
@@ -75,6 +78,8 @@ BootState& S() {
       b.forwarderId = 0;
       b.booter = nullptr;
       b.bootEnded = false;
+      b.fault.clear();
+      b.bindingErrors = 0;
       GameBoot::progressBar = nullptr;
       GameBoot::des = nullptr;
       GameBoot::progressText = nullptr;
@@ -88,6 +93,11 @@ BootState& S() {
 thread_local bool t_forwarding = false;
 
 std::string BoolText(bool v) { return v ? "True" : "False"; }
+
+// A piece of the built-in UI that did not load, already named.
+struct BuiltinFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 std::string Joined(std::string_view a, std::string_view b) {
   std::string s(a);
@@ -176,11 +186,15 @@ std::string ReadWholeFile(const std::string& file) {
 void GameBoot::AppLaunch() {
   ApplyLogConfig();
   ULogSystem::Logger* binding = &ULogSystem::GetLogger(kBindingLoggerName);
-  luabind::SetLogHook([binding](int level, std::string_view message) {
+  BootState* state = &S();
+  luabind::SetLogHook([binding, state](int level, std::string_view message) {
     switch (level) {
       case luabind::kLogDebug: binding->Log(std::string(message)); break;
       case luabind::kLogWarning: binding->Warn(std::string(message)); break;
-      case luabind::kLogError: binding->Error(std::string(message)); break;
+      case luabind::kLogError:
+        state->bindingErrors.fetch_add(1, std::memory_order_relaxed);
+        binding->Error(std::string(message));
+        break;
       default: break;
     }
   });
@@ -286,19 +300,49 @@ void GameBoot::Awake() {
 
 void GameBoot::LoadBuiltinAssets() {
   using namespace Tarn::XAssets;
+  // The first piece of built-in content that does not load is the boot's fault; the
+  // boot goes on, and its owner (the client) decides whether to stop.
+  auto fail = [](std::string what) {
+    engine::Debug::LogError(Joined("GameBoot: ", what));
+    BootState& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.fault.empty()) s.fault = std::move(what);
+  };
+  auto shipped = [](const std::string& name) {
+    std::string text = Joined("the built-in UI bundle '", name);
+    text += "' is missing or broken (";
+    text += engine::Application::streamingAssetsPath();
+    text += '/';
+    text += name;
+    text += ')';
+    return text;
+  };
   try {
     if (XAssetsSetting::GetSimulateMode(kBuiltinGroup) == AssetSimulateMode::AssetBundle) {
       AssetBundleManifestManager::ConfigLocation(kBuiltinGroup, {}, -1);
-      AssetBundleManifestManager::LoadSyncFromInternal(kBuiltinGroup);
+      bool group = false;
+      try {
+        group = AssetBundleManifestManager::LoadSyncFromInternal(kBuiltinGroup);
+      } catch (const std::exception& e) {
+        throw BuiltinFault(Joined(shipped(kBuiltinGroup) + ": ", e.what()));
+      }
+      if (!group) fail(shipped(kBuiltinGroup));
       for (const std::string& dep : AssetBundleUtil::GetDependBundles(kBuiltinBundle))
-        AssetBundleManager::LoadFromInternalSync(dep);
-      AssetBundleManager::LoadFromInternalSync(kBuiltinBundle);
+        if (!AssetBundleManager::LoadFromInternalSync(dep)) fail(shipped(dep));
+      if (!AssetBundleManager::LoadFromInternalSync(kBuiltinBundle)) fail(shipped(kBuiltinBundle));
     }
-    XAssets::Load(kBuiltinPageRegister, engine::TypeRegistry::Of<UIPageRegister>());
+    if (!XAssets::Load(kBuiltinPageRegister, engine::TypeRegistry::Of<UIPageRegister>())) {
+      std::string text = Joined("the built-in page register '", kBuiltinPageRegister);
+      text += "' is missing";
+      fail(text);
+    }
+  } catch (const BuiltinFault& e) {
+    fail(e.what());
   } catch (const std::exception& e) {
-    std::string text = "GameBoot: the built-in UI bundle did not load: ";
+    std::string text = shipped(kBuiltinBundle);
+    text += ": ";
     text += e.what();
-    engine::Debug::LogWarning(text);
+    fail(text);
   }
 
   UIPage* page = nullptr;
@@ -563,6 +607,14 @@ engine::Routine GameBoot::LoadLuaRoutine(engine::Ref<GameBoot> self) {
   std::lock_guard lock(s.mutex);
   s.bootEnded = true;
 }
+
+std::string GameBoot::BootFault() {
+  BootState& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.fault;
+}
+
+int GameBoot::BindingErrorCount() { return S().bindingErrors.load(std::memory_order_relaxed); }
 
 bool GameBoot::HasBootEnded() {
   BootState& s = S();

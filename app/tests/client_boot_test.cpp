@@ -1,5 +1,5 @@
-// The client's boot: its phase timeline, and the faults of a game whose boot
-// scene is broken or has no boot component.
+// The client's boot: its phase timeline, the faults of a game whose boot scene is
+// broken or has no boot component or built-in UI, and the start-up hooks it registers.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +8,12 @@
 #include <string>
 
 #include "app/client_boot.h"
+#include "platform/engine/app/social.h"
+#include "platform/engine/base/type_info.h"
 #include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/objects/scene_object.h"
+#include "platform/sdk/app_services.h"
+#include "platform/sdk/sign_in.h"
 
 namespace {
 
@@ -93,6 +98,36 @@ TEST_F(ClientBootTest, BrokenBootScenesAreNamed) {
     Write("resources/BootScene.json", c.scene);
     EXPECT_EQ(StartError(), c.message) << c.scene;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The client registers the outside-service glue: its start-up hooks run after the
+// boot scene has loaded, so the statistics behaviour is made and the sign-in helpers start.
+TEST_F(ClientBootTest, ServiceHooksRunInTheClient) {
+  TarnClient::ClientBoot boot(config);
+  boot.engine().Console().SetCaptureEntries(false);
+  std::string error;
+  ASSERT_TRUE(boot.Start(error)) << error;
+  boot.engine().Tick(0.02f);
+  EXPECT_NE(engine::SceneObject::Find("CountlyBehaviour"), nullptr);
+  EXPECT_GE(sdk::AppServices::DependencyChecks(), 1);
+  EXPECT_EQ(sdk::SocialLogin::InitCalls(), 1);
+  EXPECT_EQ(engine::Social::Active(), sdk::GamesPlatform::Instance());
+  for (const char* name : {"LB.Countly.CountlyTarn", "FirebaseHelper", "FacebookHelper", "SocialHelper",
+                           "AdjustHelper", "NotificationReceiver"})
+    EXPECT_NE(engine::TypeRegistry::FindByScriptName(name), nullptr) << name;
+}
+
+// A game without its built-in UI bundle: the boot names it as its fault.
+TEST_F(ClientBootTest, AMissingBuiltinBundleIsTheBootsFault) {
+  TarnClient::ClientBoot boot(config);
+  boot.engine().Console().SetCaptureEntries(false);
+  std::string error;
+  ASSERT_TRUE(boot.Start(error)) << error;
+  EXPECT_NE(boot.Fault().find("the built-in UI bundle 'UI' is missing or broken"), std::string::npos) << boot.Fault();
 }
 
 }  // namespace

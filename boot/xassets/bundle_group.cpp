@@ -1,5 +1,6 @@
 #include "boot/xassets/bundle_group.h"
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include "platform/engine/app/resources.h"
 #include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/reflection/serialization.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "platform/engine/reflection/asset_references.h"
 
@@ -55,11 +57,21 @@ InternalAssetBundleInfos& InternalAssetBundleInfos::Instance() {
     if (!text) {
       Debug::LogWarning("Missing _InternalAssetBundleInfos in Project, create default instead!");
     } else {
-      auto j = nlohmann::json::parse(*text, nullptr, false);
-      if (j.is_object() && j.contains("_assetGroupNamesList") && j["_assetGroupNamesList"].is_array()) {
-        for (const auto& n : j["_assetGroupNamesList"]) {
-          if (n.is_string()) slot->_assetGroupNamesList.push_back(n.get<std::string>());
-        }
+      nlohmann::json j;
+      try {
+        j = engine::serial::ParseJson(*text);
+      } catch (const std::exception&) {
+        j = nlohmann::json(nullptr);  // nested too deep: malformed
+      }
+      const bool wellFormed = j.is_object() && j.contains("_assetGroupNamesList") &&
+                              j["_assetGroupNamesList"].is_array() &&
+                              std::all_of(j["_assetGroupNamesList"].begin(), j["_assetGroupNamesList"].end(),
+                                          [](const nlohmann::json& n) { return n.is_string(); });
+      if (!wellFormed) {
+        // Read like a missing one: no group counts as shipped.
+        Debug::LogWarning("Malformed _InternalAssetBundleInfos in Project, create default instead!");
+      } else {
+        for (const auto& n : j["_assetGroupNamesList"]) slot->_assetGroupNamesList.push_back(n.get<std::string>());
       }
       slot->_assetsGroupNames.insert(slot->_assetGroupNamesList.begin(), slot->_assetGroupNamesList.end());
     }

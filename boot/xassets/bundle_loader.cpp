@@ -174,8 +174,16 @@ bool AssetBundleRuntimeLoader::RemoveLoadCompleteListener(const CompleteListener
 bool AssetBundleRuntimeLoader::LoadFromInternalSync() {
   if (isLoaded()) return true;
   if (_isLoading) return false;
+  if (_retired) {
+    Debug::LogError("load assetbundle failed: " + name() + " was unloaded");
+    return false;
+  }
   if (!isInternal()) {
     Debug::LogError("not configrated as internal: " + name());
+    return false;
+  }
+  if (!engine::bundle_format::IsSafeRelativePath(name())) {
+    Debug::LogError("load assetbundle failed: the name leaves the streaming folder: " + name());
     return false;
   }
   std::string error;
@@ -185,10 +193,11 @@ bool AssetBundleRuntimeLoader::LoadFromInternalSync() {
     return false;
   }
   try {
-    OnLoaded(std::move(bundle));
+    OnLoaded(bundle);
   } catch (const std::exception& e) {
+    // Nothing was registered: the tables of the loaded bundles are as they were.
     Debug::LogException(e);
-    Unload(false);
+    bundle->Unload(true);
     return false;
   }
   return true;
@@ -204,6 +213,8 @@ Promise::Ptr AssetBundleRuntimeLoader::LoadAsync() {
         [r](const std::optional<std::string>& err) {
           if (!err || err->empty()) {
             r.Resolve(Value());
+          } else if (*err == kLoadCanceled) {
+            r.Reject(Value::FromError(std::make_exception_ptr(engine::OperationCanceledError())));
           } else {
             r.Reject(Value(*err));
           }
@@ -211,6 +222,10 @@ Promise::Ptr AssetBundleRuntimeLoader::LoadAsync() {
     self->_progressCallbacks.push_back(progress);
     self->_onCompleteCallbacks.push_back(complete);
     if (self->_isLoading) return;  // the running load calls both
+    if (self->_retired) {
+      self->Complete(false, true);
+      return;
+    }
     self->_progress = 0;
     self->_isLoading = true;
     CoroutineRunner::Instance()->StartRoutine(LoadRoutine(self));
@@ -219,11 +234,16 @@ Promise::Ptr AssetBundleRuntimeLoader::LoadAsync() {
 
 engine::Routine AssetBundleRuntimeLoader::LoadRoutine(std::shared_ptr<AssetBundleRuntimeLoader> self) {
   bool ok = false;
+  bool canceled = false;
   try {
     const std::vector<std::string> urls = self->_urls;
     for (const std::string& url : urls) {
       std::shared_ptr<engine::AssetBundle> bundle;
       if (self->isInternal()) {
+        if (!engine::bundle_format::IsSafeRelativePath(self->name())) {
+          Debug::LogError("load assetbundle failed: the name leaves the streaming folder: " + self->name());
+          break;
+        }
         bundle = engine::AssetBundle::TryLoadFromFile(self->assetsPathInternal());
         if (!bundle) Debug::LogError("load assetbundle failed, url = " + self->assetsPathInternal());
       } else {
@@ -233,13 +253,19 @@ engine::Routine AssetBundleRuntimeLoader::LoadRoutine(std::shared_ptr<AssetBundl
         } else if (self->_desiredVersion != -1) {
           key = static_cast<uint32_t>(self->_desiredVersion);
         }
-        auto req = engine::BundleWebRequest::GetAssetBundle(url, key, 0);
+        auto req = engine::BundleWebRequest::GetAssetBundle(url, key, 0, self->name());
         req->SendWebRequest();
-        while (!req->isDone()) {
+        while (!req->isDone() && !self->_retired) {
           self->_progress = req->downloadProgress();
           auto listeners = self->_progressCallbacks;
           for (const auto& f : listeners) (*f)(self->_progress);
           co_await engine::NextFrame{};
+        }
+        if (self->_retired) {
+          // Unloaded while the bundle was on its way: nothing is registered.
+          req->Abort();
+          canceled = true;
+          break;
         }
         if (req->isNetworkError() || req->isHttpError()) {
           Debug::LogError("load assetbundle failed, url = " + url + ",err = " + req->error() +
@@ -256,12 +282,13 @@ engine::Routine AssetBundleRuntimeLoader::LoadRoutine(std::shared_ptr<AssetBundl
       }
       if (bundle) {
         try {
-          self->OnLoaded(std::move(bundle));
+          self->OnLoaded(bundle);
           ok = true;
         } catch (const std::exception& e) {
-          // A failed success step (a duplicate GUID) ends the load with an error, bundle released.
+          // A failed success step (a duplicate GUID) ends the load with an error; nothing
+          // was registered, so the tables of the loaded bundles are as they were.
           Debug::LogException(e);
-          self->Unload(false);
+          bundle->Unload(true);
         }
         break;
       }
@@ -270,34 +297,46 @@ engine::Routine AssetBundleRuntimeLoader::LoadRoutine(std::shared_ptr<AssetBundl
     Debug::LogException(e);
     ok = false;
   }
-  self->Complete(ok);
+  self->Complete(ok, canceled);
 }
 
-void AssetBundleRuntimeLoader::Complete(bool ok) {
+void AssetBundleRuntimeLoader::Complete(bool ok, bool canceled) {
   _isLoading = false;
   auto callbacks = std::move(_onCompleteCallbacks);
   _onCompleteCallbacks.clear();
   _progressCallbacks.clear();
   std::optional<std::string> err;
-  if (!ok) err = "load assetbundle failed";
+  if (canceled) err = kLoadCanceled;
+  else if (!ok) err = "load assetbundle failed";
   for (const auto& f : callbacks) (*f)(err);
 }
 
-void AssetBundleRuntimeLoader::OnLoaded(std::shared_ptr<engine::AssetBundle> bundle) {
-  LoaderState& s = S();
-  _raw = std::move(bundle);
-  _runningHash = _desiredHash;
-  _runningVersion = _desiredVersion;
-  const std::string full = name();
-  s.enabledLoaders[full] = shared_from_this();
-  for (const auto& asset : _raw->GetAllAssetNames()) s.assetsNameToBundleName[asset] = full;
-  if (_raw->Contains("_guidToPaths_")) {
-    auto* cache = dynamic_cast<AssetGUIDCacheObject*>(_raw->LoadAsset("_guidToPaths_", nullptr).Get());
+void AssetBundleRuntimeLoader::OnLoaded(const std::shared_ptr<engine::AssetBundle>& bundle) {
+  // Everything that can fail comes first: the GUID table is decoded and added (every
+  // GUID checked before any is added) before any path is claimed.
+  engine::Ref<AssetGUIDCacheObject> guids;
+  if (bundle->Contains("_guidToPaths_")) {
+    auto* cache = dynamic_cast<AssetGUIDCacheObject*>(bundle->LoadAsset("_guidToPaths_", nullptr).Get());
     if (cache) {
       AssetPaths::AddCache(*cache);
-      _guidCache = engine::Ref<AssetGUIDCacheObject>(cache);
+      guids = engine::Ref<AssetGUIDCacheObject>(cache);
     }
   }
+  LoaderState& s = S();
+  try {
+    const std::string full = name();
+    s.enabledLoaders[full] = shared_from_this();
+    for (const auto& asset : bundle->GetAllAssetNames()) s.assetsNameToBundleName[asset] = full;
+  } catch (...) {
+    if (auto* cache = guids.Get()) {
+      cache->Each([](const std::string& guid, const std::string&) { AssetPaths::Remove(guid); });
+    }
+    throw;
+  }
+  _raw = bundle;
+  _runningHash = _desiredHash;
+  _runningVersion = _desiredVersion;
+  _guidCache = guids;
 }
 
 void AssetBundleRuntimeLoader::Unload(bool unloadAll) {
@@ -370,7 +409,14 @@ engine::Ref<engine::Object> AssetBundleRuntimeLoader::LoadAsset_S(const std::str
   }
   auto loader = EnabledLoader(*bundle);
   if (!loader) throw std::logic_error("AssetBundle has not been loaded : " + *bundle);
-  return loader->LoadAsset(assetPath, type);
+  if (!loader->raw()) throw std::logic_error("AssetBundle has not been loaded : " + loader->name());
+  try {
+    return loader->raw()->LoadAsset(assetPath, type);
+  } catch (const std::exception& e) {
+    // An asset that cannot be decoded loads as null; the reason is logged.
+    Debug::LogException(e);
+    return nullptr;
+  }
 }
 
 namespace {
@@ -383,6 +429,7 @@ engine::Routine AssetRequestRoutine(std::shared_ptr<AssetBundleRuntimeLoader> lo
       r.UpdateProgress(static_cast<int32_t>(std::floor(req->Progress() * 100.0f)));
       co_await engine::NextFrame{};
     }
+    if (req->error()) std::rethrow_exception(req->error());
     r.Resolve(Value(req->asset()));
   } catch (...) {
     r.Reject(Value::FromError(std::current_exception()));
@@ -450,6 +497,7 @@ void AssetBundleManager::Unload(const std::string& name, bool unloadAll) {
   auto loader = it->second;
   s.loaders.erase(it);
   s.nameInfos.erase(key);
+  loader->Retire();
   loader->Unload(unloadAll);
 }
 

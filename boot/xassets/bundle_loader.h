@@ -54,7 +54,13 @@ class IAssetBundleLoader {
   virtual int32_t desiredVersion() const = 0;
   virtual Hash128 runningHash() const = 0;
   virtual Hash128 desiredHash() const = 0;
+  // The registry let go of this loader (AssetBundleManager::Unload): a load in flight
+  // registers nothing and settles as cancelled, and no later load starts.
+  virtual void Retire() {}
 };
+
+// The error text of a load whose loader was unloaded while it ran.
+inline constexpr const char* kLoadCanceled = "The operation was canceled.";
 
 class AssetBundleRuntimeLoader : public IAssetBundleLoader, public std::enable_shared_from_this<AssetBundleRuntimeLoader> {
  public:
@@ -83,6 +89,8 @@ class AssetBundleRuntimeLoader : public IAssetBundleLoader, public std::enable_s
   int32_t desiredVersion() const override { return _desiredVersion; }
   Hash128 runningHash() const override { return _runningHash; }
   Hash128 desiredHash() const override { return _desiredHash; }
+  void Retire() override { _retired = true; }
+  bool isRetired() const { return _retired; }
   bool isHashMode() const { return _isHashMode; }
   const std::vector<std::string>& urls() const { return _urls; }
   std::string assetsPathInternal() const;
@@ -119,9 +127,9 @@ class AssetBundleRuntimeLoader : public IAssetBundleLoader, public std::enable_s
  private:
   static engine::Routine LoadRoutine(std::shared_ptr<AssetBundleRuntimeLoader> self);
   void FixUrl();
-  void OnLoaded(std::shared_ptr<engine::AssetBundle> bundle);
+  void OnLoaded(const std::shared_ptr<engine::AssetBundle>& bundle);
   void RequireHeld(const char* text) const;
-  void Complete(bool ok);
+  void Complete(bool ok, bool canceled = false);
 
   std::vector<std::string> _urls;
   AssetBundleNameInfo _bundleNameInfo;
@@ -138,6 +146,7 @@ class AssetBundleRuntimeLoader : public IAssetBundleLoader, public std::enable_s
   std::vector<CompleteListener> _onCompleteCallbacks;
   float _progress = 0;
   engine::Ref<AssetGUIDCacheObject> _guidCache;
+  bool _retired = false;
 };
 
 class AssetBundleManager {

@@ -21,10 +21,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The whole file in one read.
 std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
   if (!in) throw PackError("cannot read " + p.string());
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const std::streamoff size = in.tellg();
+  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  in.seekg(0);
+  if (!out.empty() && !in.read(out.data(), static_cast<std::streamsize>(out.size()))) {
+    throw PackError("cannot read " + p.string());
+  }
+  return out;
 }
 
 struct BuildDesc {
@@ -93,16 +100,37 @@ std::string TypeOf(const fs::path& file, const std::string& bytes) {
   return "TextAsset";
 }
 
+// A bundle or group name becomes a file below the output folder: it must stay there.
+void CheckName(const std::string& name, const char* what, const std::string& where) {
+  if (name.empty()) throw PackError(where + ": the " + what + " name is empty");
+  if (!engine::bundle_format::IsSafeRelativePath(name)) {
+    std::string shown;
+    for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    throw PackError(where + ": the " + what + " name \"" + shown +
+                    "\" leaves the output folder (no \"..\", absolute path or NUL)");
+  }
+}
+
+// Writes through a temporary file and a rename; a failure leaves neither behind.
 void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(p.parent_path());
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  if (ec) throw PackError("cannot make the folder " + p.parent_path().string() + ": " + ec.message());
   fs::path tmp = p;
   tmp += ".tmp";
+  bool ok;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw PackError("cannot write " + p.string());
+    out.flush();
+    ok = static_cast<bool>(out);
   }
-  fs::rename(tmp, p);
+  if (ok) fs::rename(tmp, p, ec);
+  if (!ok || ec) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    throw PackError("cannot write " + p.string() + (ec ? ": " + ec.message() : std::string()));
+  }
 }
 
 }  // namespace
@@ -127,6 +155,7 @@ PackResult Pack(const PackOptions& options) {
     std::string fullName, group, prefix;
     fs::path folder;
     std::vector<std::string> dependencies, guidTypes;
+    fs::path desc;  // the bundle.json it comes from
   };
   std::vector<Job> jobs;
   for (auto& [folder, d] : builds) {
@@ -154,12 +183,18 @@ PackResult Pack(const PackOptions& options) {
         std::string n = main->name + "_" + Lower(sub.path().filename().string());
         jobs.push_back({variant.empty() ? n : n + "." + variant, main->group,
                         prefix + (prefix.empty() ? "" : "/") + sub.path().filename().generic_string(), sub.path(), deps,
-                        main->guidTypes});
+                        main->guidTypes, folder / "bundle.json"});
       }
     } else {
       jobs.push_back({variant.empty() ? main->name : main->name + "." + variant, main->group, prefix, folder, deps,
-                      main->guidTypes});
+                      main->guidTypes, folder / "bundle.json"});
     }
+  }
+
+  // Every name is checked before anything is written.
+  for (const auto& job : jobs) {
+    CheckName(job.fullName, "bundle", job.desc.string());
+    CheckName(job.group, "group", job.desc.string());
   }
 
   PackResult result;

@@ -14,6 +14,9 @@
 // named .json, .prefab or .asset): JSON with "$type" a data asset, JSON with
 // "components"/"children"/"name" an object template; anything else a text asset. A sidecar "<file>.guid" holds the asset's GUID; assets with one go into the
 // bundle's "_guidToPaths_" table. Each group gets a manifest bundle named like the group.
+// Bundle and group names are files below the output folder: an empty name, an absolute
+// one, one with a ".." component or a NUL is refused (naming its bundle.json) before
+// anything is written.
 
 #include <cstdint>
 #include <functional>

@@ -9,7 +9,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     auto b = engine::AssetBundle::LoadFromMemory(std::span<const uint8_t>(data, size));
-    (void)b->GetAllAssetNames();
+    // Assets inflate lazily: read each one and stream the whole content through the hash.
+    for (const auto& name : b->GetAllAssetNames()) {
+      try {
+        (void)b->ReadAssetBytes(name);
+      } catch (const std::exception&) {
+      }
+    }
+    (void)b->ComputeContentHash();
   } catch (const std::exception&) {
   }
   return 0;

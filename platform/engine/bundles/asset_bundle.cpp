@@ -1,8 +1,15 @@
 #include "platform/engine/bundles/asset_bundle.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +18,7 @@
 #include "platform/engine/app/resources.h"
 #include "platform/engine/base/type_info.h"
 #include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/reflection/asset_references.h"
 #include "platform/engine/reflection/data_asset.h"
@@ -23,9 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An entry may inflate at most this much over the whole input (deflate's own limit is ~1032).
-constexpr uint64_t kMaxRatio = 1100;
-constexpr uint64_t kMaxTotal = uint64_t{1} << 31;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -52,41 +57,159 @@ struct Index {
   std::vector<std::pair<std::string, std::string>> assets;  // path, type
 };
 
-Index ParseIndex(std::string_view text, uint64_t input_size) {
-  Json j;
-  try {
-    j = serial::ParseJson(text);
-  } catch (const FormatError&) {
-    throw BundleFormatError("bundle index is nested too deep");
+// Reads the index in one pass, without building a JSON tree (the index of a bundle
+// of many small assets is a large share of opening it).
+class IndexReader : public nlohmann::json_sax<Json> {
+ public:
+  explicit IndexReader(Index& idx) : idx_(idx) {}
+
+  bool null() override { return Scalar(Kind::Other); }
+  bool boolean(bool) override { return Scalar(Kind::Other); }
+  bool number_integer(number_integer_t v) override { return Integer(v); }
+  bool number_unsigned(number_unsigned_t v) override {
+    return Integer(v > static_cast<number_unsigned_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v));
   }
-  if (!j.is_object()) throw BundleFormatError("bundle index is not a JSON object");
-  auto fmt = j.find("format");
-  if (fmt == j.end() || !fmt->is_number_integer()) throw BundleFormatError("bundle index has no format version");
-  if (fmt->get<int64_t>() != bundle_format::kVersion) {
-    throw BundleFormatError("unknown bundle format version " + std::to_string(fmt->get<int64_t>()));
-  }
-  Index idx;
-  auto name = j.find("name");
-  auto hash = j.find("hash");
-  auto assets = j.find("assets");
-  if (name == j.end() || !name->is_string()) throw BundleFormatError("bundle index has no name");
-  if (hash == j.end() || !hash->is_string()) throw BundleFormatError("bundle index has no hash");
-  if (assets == j.end() || !assets->is_array()) throw BundleFormatError("bundle index has no asset list");
-  auto h = Hash128::Parse(hash->get<std::string>());
-  if (!h) throw BundleFormatError("bundle index hash is not 32 hex digits");
-  if (assets->size() > input_size) throw BundleFormatError("bundle index lists more assets than the input can hold");
-  idx.name = name->get<std::string>();
-  idx.hash = *h;
-  std::set<std::string, std::less<>> seen;
-  for (const auto& a : *assets) {
-    if (!a.is_object() || !a.contains("path") || !a["path"].is_string() || !a.contains("type") ||
-        !a["type"].is_string()) {
-      throw BundleFormatError("bundle index has a malformed asset record");
+  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::Other); }
+  bool binary(binary_t&) override { return Scalar(Kind::Other); }
+  bool string(string_t& v) override {
+    if (depth_ == 1) {
+      if (key_ == "name") name_ = std::move(v);
+      else if (key_ == "hash") hash_ = std::move(v);
+      else return Scalar(Kind::Other);
+      return true;
     }
-    std::string path = a["path"].get<std::string>();
-    if (path.empty() || path != Lower(path)) throw BundleFormatError("bundle asset path is empty or not lower case: " + path);
-    if (!seen.insert(path).second) throw BundleFormatError("bundle lists the asset twice: " + path);
-    idx.assets.emplace_back(std::move(path), a["type"].get<std::string>());
+    if (depth_ == 2 && in_assets_) return Fail("bundle index has a malformed asset record");
+    if (depth_ == 3 && in_assets_) {
+      if (key_ == "path") path_ = std::move(v);
+      else if (key_ == "type") type_ = std::move(v);
+    }
+    return true;
+  }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool end_object() override {
+    if (depth_ == 3 && in_assets_) {
+      if (!path_ || !type_) return Fail("bundle index has a malformed asset record");
+      idx_.assets.emplace_back(std::move(*path_), std::move(*type_));
+    }
+    return Close();
+  }
+  bool end_array() override {
+    if (depth_ == 2 && in_assets_) assets_done_ = true;
+    return Close();
+  }
+  bool key(string_t& k) override {
+    if (depth_ == 1 || (depth_ == 3 && in_assets_)) key_ = std::move(k);
+    if (depth_ == 1 && key_ == "assets") in_assets_ = false;
+    if (depth_ == 3 && in_assets_) {
+      if (key_ == "path") path_.reset();
+      else if (key_ == "type") type_.reset();
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    if (error_.empty()) error_ = "bundle index is not a JSON object";
+    return false;
+  }
+
+  std::string error_;
+  bool object_ = false, assets_done_ = false;
+  std::optional<int64_t> format_;
+  std::optional<std::string> name_, hash_;
+
+ private:
+  enum class Kind { Other };
+  bool Fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
+    return false;
+  }
+  bool Scalar(Kind) {
+    if (depth_ == 0) return Fail("bundle index is not a JSON object");
+    if (depth_ == 1) {
+      if (key_ == "format") format_.reset();
+      else if (key_ == "name") name_.reset();
+      else if (key_ == "hash") hash_.reset();
+      else if (key_ == "assets") assets_done_ = false;
+    }
+    if (depth_ == 2 && in_assets_) return Fail("bundle index has a malformed asset record");
+    if (depth_ == 3 && in_assets_) {
+      if (key_ == "path" || key_ == "type") return Fail("bundle index has a malformed asset record");
+    }
+    return true;
+  }
+  bool Integer(int64_t v) {
+    if (depth_ == 1 && key_ == "format") {
+      format_ = v;
+      return true;
+    }
+    return Scalar(Kind::Other);
+  }
+  bool Open(bool array) {
+    if (depth_ == 1) {  // a member's value
+      if (key_ == "assets") {
+        if (!array) return Fail("bundle index has no asset list");
+        in_assets_ = true;
+        assets_done_ = false;
+        idx_.assets.clear();
+      } else {
+        Scalar(Kind::Other);
+      }
+    } else if (depth_ == 2 && in_assets_) {  // an asset record
+      if (array) return Fail("bundle index has a malformed asset record");
+      path_.reset();
+      type_.reset();
+      key_.clear();
+    } else if (depth_ == 3 && in_assets_ && (key_ == "path" || key_ == "type")) {
+      return Fail("bundle index has a malformed asset record");
+    }
+    if (++depth_ > serial::kMaxJsonDepth) return Fail("bundle index is nested too deep");
+    if (depth_ == 1) {
+      if (array) return Fail("bundle index is not a JSON object");
+      object_ = true;
+    }
+    return true;
+  }
+  bool Close() {
+    if (depth_ == 2 && in_assets_) in_assets_ = false, key_.clear();
+    --depth_;
+    return true;
+  }
+
+  Index& idx_;
+  int depth_ = 0;
+  bool in_assets_ = false;
+  std::string key_;
+  std::optional<std::string> path_, type_;
+};
+
+bool HasUpper(std::string_view s) {
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') return true;
+  }
+  return false;
+}
+
+// Duplicate paths are refused where the entries are stored.
+Index ParseIndex(std::string_view text, uint64_t input_size) {
+  Index idx;
+  IndexReader reader(idx);
+  const bool ok = Json::sax_parse(text.begin(), text.end(), &reader);
+  if (!ok || !reader.object_) throw BundleFormatError(reader.error_.empty() ? "bundle index is not a JSON object" : reader.error_);
+  if (!reader.format_) throw BundleFormatError("bundle index has no format version");
+  if (*reader.format_ != bundle_format::kVersion) {
+    throw BundleFormatError("unknown bundle format version " + std::to_string(*reader.format_));
+  }
+  if (!reader.name_) throw BundleFormatError("bundle index has no name");
+  if (!reader.hash_) throw BundleFormatError("bundle index has no hash");
+  if (!reader.assets_done_) throw BundleFormatError("bundle index has no asset list");
+  auto h = Hash128::Parse(*reader.hash_);
+  if (!h) throw BundleFormatError("bundle index hash is not 32 hex digits");
+  if (idx.assets.size() > input_size) throw BundleFormatError("bundle index lists more assets than the input can hold");
+  idx.name = std::move(*reader.name_);
+  idx.hash = *h;
+  for (const auto& [path, type] : idx.assets) {
+    if (path.empty() || HasUpper(path)) throw BundleFormatError("bundle asset path is empty or not lower case: " + path);
+    if (!bundle_format::IsSafeRelativePath(path)) throw BundleFormatError("bundle asset path leaves the bundle: " + path);
   }
   return idx;
 }
@@ -95,45 +218,205 @@ struct ZipCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-std::vector<uint8_t> ReadZipEntry(zip_t* z, const char* name, uint64_t input_size, uint64_t& total) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(z, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-    throw BundleFormatError(std::string("bundle entry missing: ") + name);
+struct Limits {
+  uint64_t entry = AssetBundle::kDefaultMaxEntryBytes;
+  uint64_t bundle = AssetBundle::kDefaultMaxBundleBytes;
+};
+Limits& TheLimits() {
+  static Limits limits;
+  static const int reset_id = RegisterReset([] { limits = Limits(); });
+  (void)reset_id;
+  return limits;
+}
+
+// An entry's claimed size, checked before anything is inflated: under the entry cap,
+// and no more than its compressed bytes can give (deflate's own bound is about 1032:1).
+constexpr uint64_t kMaxRatio = 1100;
+void CheckClaimedSize(const std::string& name, uint64_t size, uint64_t compressed, uint64_t& total) {
+  const Limits& l = TheLimits();
+  if (size > l.entry) {
+    throw BundleFormatError("bundle entry " + name + " claims " + std::to_string(size) + " bytes, over the limit of " +
+                            std::to_string(l.entry));
   }
-  if (st.size > input_size * kMaxRatio + 4096 || (total += st.size) > kMaxTotal) {
-    throw BundleFormatError(std::string("bundle entry size out of bounds: ") + name);
+  if (size > compressed * kMaxRatio + 4096) {
+    throw BundleFormatError("bundle entry " + name + " claims more bytes than its compressed data can hold");
   }
-  zip_file_t* f = zip_fopen(z, name, 0);
-  if (!f) throw BundleFormatError(std::string("bundle entry cannot be opened: ") + name);
-  std::vector<uint8_t> out(static_cast<size_t>(st.size));
-  zip_int64_t n = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+  if ((total += size) > l.bundle) {
+    throw BundleFormatError("bundle content is over the limit of " + std::to_string(l.bundle) + " bytes");
+  }
+}
+
+// Reads an entry of `size` bytes (its claimed size): `into(done)` gives where the next
+// bytes go and how many fit, `got(where, n)` takes them. The entry must end exactly
+// there (libzip checks its CRC at the end), so no entry inflates past its claim.
+template <class Into, class Got>
+void InflateEntry(zip_t* z, zip_uint64_t index, uint64_t size, std::string_view name, Into&& into, Got&& got) {
+  zip_file_t* f = zip_fopen_index(z, index, 0);
+  if (!f) throw BundleFormatError("bundle entry cannot be opened: " + std::string(name));
+  struct Close {
+    zip_file_t* f;
+    ~Close() { zip_fclose(f); }
+  } close{f};
+  uint64_t done = 0;
+  while (done < size) {
+    auto [dst, want] = into(done);
+    zip_int64_t n = zip_fread(f, dst, want);
+    if (n <= 0) throw BundleFormatError("bundle entry truncated or corrupt: " + std::string(name));
+    got(dst, static_cast<uint64_t>(n));
+    done += static_cast<uint64_t>(n);
+  }
   uint8_t extra;
-  zip_int64_t more = zip_fread(f, &extra, 1);
-  zip_fclose(f);
-  if (n < 0 || static_cast<uint64_t>(n) != st.size || more != 0) {
-    throw BundleFormatError(std::string("bundle entry truncated or corrupt: ") + name);
+  if (zip_fread(f, &extra, 1) != 0) throw BundleFormatError("bundle entry truncated or corrupt: " + std::string(name));
+}
+
+// The whole entry into `out` (sized to its claim), in one read where libzip allows.
+void InflateInto(zip_t* z, zip_uint64_t index, uint64_t size, std::string_view name, char* out) {
+  InflateEntry(
+      z, index, size, name, [&](uint64_t done) { return std::pair<void*, zip_uint64_t>(out + done, size - done); },
+      [](void*, uint64_t) {});
+}
+
+// A whole file in one read call (the size taken from the open file).
+std::unique_ptr<uint8_t[]> ReadWholeFile(const fs::path& p, size_t& size, uint64_t limit) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw BundleFormatError("cannot read " + p.string());
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } close{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw BundleFormatError("cannot read " + p.string());
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    throw BundleFormatError(p.string() + " is " + std::to_string(st.st_size) + " bytes, over the limit of " +
+                            std::to_string(limit));
+  }
+  size = static_cast<size_t>(st.st_size);
+  std::unique_ptr<uint8_t[]> out(new uint8_t[size ? size : 1]);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, out.get() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw BundleFormatError("cannot read " + p.string());
+    done += static_cast<size_t>(n);
   }
   return out;
 }
 
-std::vector<uint8_t> ReadFileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw BundleFormatError("cannot read " + p.string());
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+std::string ReadFileText(const fs::path& p, uint64_t limit) {
+  size_t size = 0;
+  auto bytes = ReadWholeFile(p, size, limit);
+  return std::string(reinterpret_cast<const char*>(bytes.get()), size);
+}
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// An entry of a zip's central directory, as needed to read it.
+struct CdEntry {
+  std::string_view name;
+  uint64_t data;  // offset of its data
+  uint64_t compressed, size;
+  uint16_t method;
+  bool encrypted;
+};
+
+// The entries of a zip held in memory, in the order of its central directory (the order
+// libzip indexes them in); empty when the layout is not the plain one (zip64, damage):
+// readers then ask libzip.
+std::vector<CdEntry> CentralDirectory(const uint8_t* zip, size_t size, uint64_t entries) {
+  std::vector<CdEntry> out;
+  if (size < 22) return out;
+  size_t eocd = size - 22;
+  const size_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
+  while (Le32(zip + eocd) != 0x06054b50) {
+    if (eocd == lowest) return out;
+    --eocd;
+  }
+  const uint64_t count = Le16(zip + eocd + 10), cd_size = Le32(zip + eocd + 12), cd_at = Le32(zip + eocd + 16);
+  if (count != entries || cd_at + cd_size > eocd) return out;
+  out.reserve(count);
+  size_t at = cd_at;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (at + 46 > cd_at + cd_size || Le32(zip + at) != 0x02014b50) return {};
+    const size_t name_len = Le16(zip + at + 28);
+    if (at + 46 + name_len > cd_at + cd_size) return {};
+    CdEntry e;
+    e.name = std::string_view(reinterpret_cast<const char*>(zip + at + 46), name_len);
+    e.method = Le16(zip + at + 10);
+    e.encrypted = (Le16(zip + at + 8) & 1) != 0;
+    e.compressed = Le32(zip + at + 20);
+    e.size = Le32(zip + at + 24);
+    const uint64_t local = Le32(zip + at + 42);
+    if (e.compressed == 0xffffffffu || e.size == 0xffffffffu || local == 0xffffffffu) return {};  // zip64
+    at += 46 + name_len + Le16(zip + at + 30) + Le16(zip + at + 32);
+    if (local + 30 > size || Le32(zip + local) != 0x04034b50) return {};
+    e.data = local + 30 + Le16(zip + local + 26) + Le16(zip + local + 28);
+    if (e.data + e.compressed > size) return {};
+    out.push_back(e);
+  }
+  return out;
 }
 
 }  // namespace
 
-// One asset's share of the content hash; called in ascending byte order of path.
-static void HashAsset(Hash128Builder& b, const std::string& path, const std::string& type, std::span<const uint8_t> bytes) {
+// Where a bundle's bytes live: a zip over bytes it owns, or a folder of files.
+struct AssetBundle::Source {
+  std::unique_ptr<uint8_t[]> owned;
+  size_t size = 0;
+  zip_t* zip = nullptr;
+  std::vector<CdEntry> directory;  // by entry index (empty: ask libzip)
+  fs::path folder;
+  ~Source() {
+    if (zip) zip_discard(zip);
+  }
+};
+
+uint64_t AssetBundle::maxEntryBytes() { return TheLimits().entry; }
+void AssetBundle::SetMaxEntryBytes(uint64_t bytes) { TheLimits().entry = bytes; }
+uint64_t AssetBundle::maxBundleBytes() { return TheLimits().bundle; }
+void AssetBundle::SetMaxBundleBytes(uint64_t bytes) { TheLimits().bundle = bytes; }
+
+// One asset's share of the content hash before its bytes; called in ascending byte order of path.
+static void HashAssetHeader(Hash128Builder& b, const std::string& path, const std::string& type, uint64_t size) {
   static const uint8_t zero = 0;
   b.Append(path);
   b.Append(std::span<const uint8_t>(&zero, 1));
   b.Append(type);
   b.Append(std::span<const uint8_t>(&zero, 1));
-  b.AppendU64(bytes.size());
+  b.AppendU64(size);
+}
+static void HashAsset(Hash128Builder& b, const std::string& path, const std::string& type, std::span<const uint8_t> bytes) {
+  HashAssetHeader(b, path, type, bytes.size());
   b.Append(bytes);
+}
+
+// Data that deflate cannot shrink (compressed images and sounds, random bytes) is
+// stored: judged by the byte entropy of its first 64 KiB.
+static bool LooksCompressed(const uint8_t* data, size_t size) {
+  if (size < 4096) return false;
+  const size_t n = std::min<size_t>(size, 64 * 1024);
+  uint32_t counts[256] = {};
+  for (size_t i = 0; i < n; ++i) ++counts[data[i]];
+  double bits = 0;
+  for (uint32_t c : counts) {
+    if (!c) continue;
+    const double p = static_cast<double>(c) / static_cast<double>(n);
+    bits -= p * std::log2(p);
+  }
+  return bits > 7.9;
+}
+
+bool bundle_format::IsSafeRelativePath(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 Hash128 bundle_format::ContentHash(const std::vector<BundleAssetEntry>& assets) {
@@ -152,6 +435,7 @@ std::vector<uint8_t> bundle_format::Write(const std::string& name, std::vector<B
   for (auto& a : assets) {
     a.path = Lower(a.path);
     if (a.path.empty() || !seen.insert(a.path).second) throw BundleFormatError("empty or duplicate asset path: " + a.path);
+    if (!IsSafeRelativePath(a.path)) throw BundleFormatError("asset path leaves the bundle: " + a.path);
     list.push_back({{"path", a.path}, {"type", a.type}});
   }
   nlohmann::json index = {{"format", kVersion}, {"name", name}, {"hash", ContentHash(assets).ToString()}, {"assets", list}};
@@ -168,9 +452,13 @@ std::vector<uint8_t> bundle_format::Write(const std::string& name, std::vector<B
   zip_source_keep(src);
   auto add = [&](const std::string& entry, const void* data, size_t size) {
     zip_source_t* s = zip_source_buffer(z, data, size, 0);
-    if (!s || zip_file_add(z, entry.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_int64_t at = s ? zip_file_add(z, entry.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
+    if (at < 0) {
       if (s) zip_source_free(s);
       throw BundleFormatError("cannot add zip entry " + entry);
+    }
+    if (LooksCompressed(static_cast<const uint8_t*>(data), size)) {
+      zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
     }
   };
   add(kIndexEntry, index_text.data(), index_text.size());
@@ -196,57 +484,118 @@ std::vector<uint8_t> bundle_format::Write(const std::string& name, std::vector<B
 // ---- AssetBundle ----
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::span<const uint8_t> bytes) {
+  std::unique_ptr<uint8_t[]> owned(new uint8_t[bytes.empty() ? 1 : bytes.size()]);
+  if (!bytes.empty()) std::memcpy(owned.get(), bytes.data(), bytes.size());
+  return OpenZip(std::move(owned), bytes.size());
+}
+
+// Opens the zip and checks the index and every claimed size; nothing is inflated but the index.
+std::shared_ptr<AssetBundle> AssetBundle::OpenZip(std::unique_ptr<uint8_t[]> owned, size_t size) {
+  auto source = std::make_shared<Source>();
+  source->owned = std::move(owned);
+  source->size = size;
   zip_error_t err;
   zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+  zip_source_t* src = zip_source_buffer_create(source->owned.get(), size, 0, &err);
   if (!src) throw BundleFormatError("cannot open bundle bytes");
-  std::unique_ptr<zip_t, ZipCloser> z(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err));
-  if (!z) {
+  source->zip = zip_open_from_source(src, ZIP_RDONLY, &err);
+  zip_error_fini(&err);
+  if (!source->zip) {
     zip_source_free(src);
-    zip_error_fini(&err);
     throw BundleFormatError("bundle is not a readable zip");
   }
+  zip_t* z = source->zip;
   uint64_t total = 0;
-  std::vector<uint8_t> index_bytes = ReadZipEntry(z.get(), bundle_format::kIndexEntry, bytes.size(), total);
-  Index idx = ParseIndex(std::string_view(reinterpret_cast<const char*>(index_bytes.data()), index_bytes.size()),
-                         bytes.size());
-  if (static_cast<uint64_t>(zip_get_num_entries(z.get(), 0)) < idx.assets.size() + 1) {
-    throw BundleFormatError("bundle lists assets it does not hold");
+  zip_stat_t st;
+  zip_stat_init(&st);
+  zip_int64_t index_at = zip_name_locate(z, bundle_format::kIndexEntry, 0);
+  if (index_at < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(index_at), 0, &st) != 0 ||
+      !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+    throw BundleFormatError(std::string("bundle entry missing: ") + bundle_format::kIndexEntry);
   }
-  std::vector<BundleAssetEntry> assets;
-  assets.reserve(idx.assets.size());
-  for (auto& [path, type] : idx.assets) {
-    std::string entry = bundle_format::kAssetPrefix + path;
-    assets.push_back({path, type, ReadZipEntry(z.get(), entry.c_str(), bytes.size(), total)});
-  }
+  CheckClaimedSize(bundle_format::kIndexEntry, st.size, st.comp_size, total);
+  std::string index_text(static_cast<size_t>(st.size), '\0');
+  InflateInto(z, static_cast<zip_uint64_t>(index_at), st.size, bundle_format::kIndexEntry, index_text.data());
+  Index idx = ParseIndex(index_text, size);
+  const auto entries = static_cast<uint64_t>(zip_get_num_entries(z, 0));
+  if (entries < idx.assets.size() + 1) throw BundleFormatError("bundle lists assets it does not hold");
+  source->directory = CentralDirectory(source->owned.get(), size, entries);
+  const auto& cd = source->directory;
   auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
-  bundle->Read(std::move(assets), idx.name, idx.hash);
+  bundle->name_ = std::move(idx.name);
+  bundle->hash_ = idx.hash;
+  bundle->order_.reserve(idx.assets.size());
+  std::string entry = bundle_format::kAssetPrefix;
+  const size_t prefix = entry.size();
+  size_t next = 0;  // the packer writes the assets in index order: tried first
+  for (auto& [path, type] : idx.assets) {
+    entry.resize(prefix);
+    entry += path;
+    uint64_t at, claimed, compressed;
+    bool stored;
+    if (next < cd.size() && cd[next].name == bundle_format::kIndexEntry) ++next;
+    if (next < cd.size() && cd[next].name == entry && !cd[next].encrypted) {
+      at = next++;
+      claimed = cd[at].size;
+      compressed = cd[at].compressed;
+      stored = cd[at].method == ZIP_CM_STORE && compressed == claimed;
+    } else {
+      zip_int64_t found = zip_name_locate(z, entry.c_str(), 0);
+      if (found < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(found), 0, &st) != 0 ||
+          !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+        throw BundleFormatError("bundle entry missing: " + entry);
+      }
+      at = static_cast<uint64_t>(found);
+      claimed = st.size;
+      compressed = st.comp_size;
+      // A stored entry whose data lies whole inside the bytes is copied straight out of them.
+      stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE && compressed == claimed &&
+               at < cd.size() && !cd[at].encrypted && cd[at].method == ZIP_CM_STORE && cd[at].size == claimed;
+      next = cd.size();
+    }
+    CheckClaimedSize(entry, claimed, compressed, total);
+    bundle->order_.push_back(path);
+    if (!bundle->entries_.emplace(std::move(path), Entry{std::move(type), claimed, at, stored, {}}).second) {
+      throw BundleFormatError("bundle lists the asset twice: " + bundle->order_.back());
+    }
+  }
+  bundle->source_ = std::move(source);
   return bundle;
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
-    fs::path root(path);
-    std::vector<uint8_t> index_bytes = ReadFileBytes(root / bundle_format::kIndexEntry);
+    auto source = std::make_shared<Source>();
+    source->folder = fs::path(path);
+    const fs::path& root = source->folder;
+    std::string index_text = ReadFileText(root / bundle_format::kIndexEntry, maxEntryBytes());
     uint64_t budget = 0;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
       if (it->is_regular_file(ec)) budget += it->file_size(ec) + 1;
     }
-    Index idx = ParseIndex(std::string_view(reinterpret_cast<const char*>(index_bytes.data()), index_bytes.size()),
-                           budget);
-    std::vector<BundleAssetEntry> assets;
-    for (auto& [p, type] : idx.assets) {
-      fs::path file = root / bundle_format::kAssetPrefix / p;
-      if (p.find("..") != std::string::npos) throw BundleFormatError("bundle asset path leaves the folder: " + p);
-      assets.push_back({p, type, ReadFileBytes(file)});
-    }
+    Index idx = ParseIndex(index_text, budget);
     auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
-    bundle->Read(std::move(assets), idx.name, idx.hash);
+    bundle->name_ = std::move(idx.name);
+    bundle->hash_ = idx.hash;
+    uint64_t total = 0;
+    for (auto& [p, type] : idx.assets) {
+      fs::path file = root / bundle_format::kAssetPrefix / p;  // p is a safe relative path (ParseIndex)
+      std::error_code fe;
+      uint64_t size = fs::file_size(file, fe);
+      if (fe) throw BundleFormatError("cannot read " + file.string());
+      CheckClaimedSize(p, size, size, total);
+      bundle->order_.push_back(p);
+      if (!bundle->entries_.emplace(std::move(p), Entry{std::move(type), size, 0, false, {}}).second) {
+        throw BundleFormatError("bundle lists the asset twice: " + bundle->order_.back());
+      }
+    }
+    bundle->source_ = std::move(source);
     return bundle;
   }
-  std::vector<uint8_t> bytes = ReadFileBytes(path);
-  return LoadFromMemory(bytes);
+  size_t size = 0;
+  auto bytes = ReadWholeFile(path, size, std::numeric_limits<uint64_t>::max());
+  return OpenZip(std::move(bytes), size);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::TryLoadFromFile(const std::string& path, std::string* error) {
@@ -258,33 +607,68 @@ std::shared_ptr<AssetBundle> AssetBundle::TryLoadFromFile(const std::string& pat
   }
 }
 
-void AssetBundle::Read(std::vector<BundleAssetEntry> assets, const std::string& name, const Hash128& hash) {
-  name_ = name;
-  hash_ = hash;
-  order_.reserve(assets.size());
-  for (auto& a : assets) {
-    order_.push_back(a.path);
-    entries_.emplace(std::move(a.path), Entry{std::move(a.type), std::move(a.bytes), {}});
+std::vector<std::string> AssetBundle::GetAllAssetNames() const { return order_; }
+
+std::string AssetBundle::ReadBytes(const std::string& path, const Entry& e) const {
+  if (!source_) throw BundleFormatError("the bundle " + name_ + " is unloaded");
+  if (!source_->zip) {
+    std::string bytes = ReadFileText(source_->folder / bundle_format::kAssetPrefix / path, maxEntryBytes());
+    return bytes;
   }
+  if (e.stored) {
+    // Its bytes are those in the zip: one copy, nothing to inflate (and no CRC to compute:
+    // a downloaded bundle's content was checked against its hash; a shipped one is trusted).
+    return std::string(reinterpret_cast<const char*>(source_->owned.get() + source_->directory[e.index].data),
+                       static_cast<size_t>(e.size));
+  }
+  std::string out(static_cast<size_t>(e.size), '\0');
+  InflateInto(source_->zip, e.index, e.size, path, out.data());
+  return out;
 }
 
-std::vector<std::string> AssetBundle::GetAllAssetNames() const { return order_; }
+std::string AssetBundle::ReadAssetBytes(const std::string& path) const {
+  auto it = HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path);
+  if (it == entries_.end()) throw BundleFormatError("bundle " + name_ + " holds no asset " + path);
+  return ReadBytes(it->first, it->second);
+}
 
 Hash128 AssetBundle::ComputeContentHash() const {
   if (!computed_) {
     Hash128Builder b;
-    for (const auto& [p, e] : entries_) HashAsset(b, p, e.type, e.bytes);  // map order is byte order of path
+    std::vector<uint8_t> chunk;
+    for (const auto& [p, e] : entries_) {  // map order is byte order of path
+      if (!source_ || !source_->zip) {
+        std::string bytes = ReadBytes(p, e);
+        HashAsset(b, p, e.type, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        continue;
+      }
+      // Streamed through the hash in pieces: a bundle is checked without holding its content.
+      HashAssetHeader(b, p, e.type, e.size);
+      if (e.stored) {
+        b.Append(std::span<const uint8_t>(source_->owned.get() + source_->directory[e.index].data, static_cast<size_t>(e.size)));
+        continue;
+      }
+      chunk.resize(static_cast<size_t>(std::min<uint64_t>(e.size, 256 * 1024)));
+      InflateEntry(
+          source_->zip, e.index, e.size, bundle_format::kAssetPrefix + p,
+          [&](uint64_t done) {
+            return std::pair<void*, zip_uint64_t>(chunk.data(), std::min<uint64_t>(chunk.size(), e.size - done));
+          },
+          [&](void* at, uint64_t n) {
+            b.Append(std::span<const uint8_t>(static_cast<const uint8_t*>(at), static_cast<size_t>(n)));
+          });
+    }
     computed_ = b.Finish();
   }
   return *computed_;
 }
 
 bool AssetBundle::Contains(const std::string& path) const {
-  return !unloaded_ && entries_.find(Lower(path)) != entries_.end();
+  return !unloaded_ && (HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path)) != entries_.end();
 }
 
 Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
-  std::string text(e.bytes.begin(), e.bytes.end());
+  std::string text = ReadBytes(path, e);
   Object* made = nullptr;
   if (e.type == "TextAsset") {
     auto t = std::make_unique<TextAsset>(Stem(path), std::move(text));
@@ -293,13 +677,7 @@ Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
   } else if (e.type == "AssetBundleManifest") {
     made = AssetBundleManifest::FromJson(text);
   } else {
-    Json data;
-    try {
-      data = serial::ParseJson(text);
-    } catch (const FormatError& error) {
-      Debug::LogError("Loading the asset '" + path + "' of bundle " + name_ + ": " + error.Message());
-      return nullptr;
-    }
+    Json data = serial::ParseJson(text);
     if (e.type == "ObjectTemplate") {
       if (data.is_object()) made = ObjectTemplate::Create(std::move(data), Stem(path));
     } else if (data.is_object()) {
@@ -318,7 +696,7 @@ Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
 
 Ref<Object> AssetBundle::LoadAsset(const std::string& path, const TypeInfo* type) {
   if (unloaded_) return nullptr;
-  auto it = entries_.find(Lower(path));
+  auto it = HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path);
   if (it == entries_.end()) return nullptr;
   Ref<Object> r = it->second.loaded ? it->second.loaded : Decode(it->first, it->second);
   return IsOfType(r.Get(), type) ? r : Ref<Object>();
@@ -337,7 +715,11 @@ void AssetBundleRequest::Step() {
     SetProgress(0.5f);
     return;
   }
-  asset_ = bundle_->LoadAsset(path_, type_);
+  try {
+    asset_ = bundle_->LoadAsset(path_, type_);
+  } catch (...) {
+    error_ = std::current_exception();  // the caller settles with it, once
+  }
   Finish();
 }
 
@@ -351,6 +733,7 @@ void AssetBundle::Unload(bool unloadAll) {
   }
   made_.clear();
   entries_.clear();
+  source_.reset();
 }
 
 // ---- AssetBundleManifest ----
@@ -373,6 +756,9 @@ AssetBundleManifest* AssetBundleManifest::FromJson(const std::string& text) {
     }
     Bundle rec;
     rec.name = b["name"].get<std::string>();
+    if (!bundle_format::IsSafeRelativePath(rec.name)) {
+      throw BundleFormatError("bundle manifest names a bundle outside its folder: " + rec.name);
+    }
     auto h = Hash128::Parse(b["hash"].get<std::string>());
     if (!h) throw BundleFormatError("bundle manifest hash is not 32 hex digits: " + rec.name);
     rec.hash = *h;
@@ -380,6 +766,9 @@ AssetBundleManifest* AssetBundleManifest::FromJson(const std::string& text) {
       if (!b["dependencies"].is_array()) throw BundleFormatError("bundle manifest dependencies are not a list");
       for (const auto& d : b["dependencies"]) {
         if (!d.is_string()) throw BundleFormatError("bundle manifest dependency is not a name");
+        if (!bundle_format::IsSafeRelativePath(d.get<std::string>())) {
+          throw BundleFormatError("bundle manifest names a dependency outside its folder: " + d.get<std::string>());
+        }
         rec.dependencies.push_back(d.get<std::string>());
       }
     }

@@ -10,19 +10,23 @@
 // "AssetBundleManifest" (see below), anything else a JSON data asset ({"$type", ...}).
 // The content hash is the MD5 of, for every asset in ascending byte order of path:
 // the path, a 0 byte, the type, a 0 byte, the size as 8 bytes little endian, the bytes.
-// Readers check every count and size against the input, and refuse duplicate paths,
-// unknown format versions and truncated data with a BundleFormatError. The hash is
-// recomputed on demand (ComputeContentHash): a downloaded bundle is checked against
-// the hash its manifest lists before it is used.
+// Readers check every count and size against the input and the size caps before
+// anything is inflated, and refuse duplicate paths, paths that leave the bundle, unknown
+// format versions and truncated data with a BundleFormatError. Assets are inflated
+// when first loaded. The hash is recomputed on demand (ComputeContentHash, streamed
+// without keeping the content): a downloaded bundle is checked against the hash its
+// manifest lists before it is used.
 // Main thread.
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/base/type_info.h"
@@ -47,6 +51,9 @@ namespace bundle_format {
 inline constexpr int kVersion = 1;
 inline constexpr const char* kIndexEntry = "__bundle__.json";
 inline constexpr const char* kAssetPrefix = "a/";
+// Whether a name from data (an asset path, a bundle or group name) stays inside the folder
+// it is joined to: not empty, no NUL, not absolute, and no empty, "." or ".." component.
+bool IsSafeRelativePath(std::string_view name);
 // The content hash of a set of assets (any order).
 Hash128 ContentHash(const std::vector<BundleAssetEntry>& assets);
 // A bundle as zip bytes; throws BundleFormatError for an empty or duplicate path.
@@ -61,6 +68,8 @@ class AssetBundleRequest : public AsyncOperation {
   AssetBundleRequest(std::shared_ptr<AssetBundle> bundle, std::string path, const TypeInfo* type)
       : bundle_(std::move(bundle)), path_(std::move(path)), type_(type) {}
   Ref<Object> asset() const { return asset_; }
+  // Why the asset could not be decoded (set once done), or null.
+  std::exception_ptr error() const { return error_; }
   void Step() override;
 
  private:
@@ -68,11 +77,23 @@ class AssetBundleRequest : public AsyncOperation {
   std::string path_;
   const TypeInfo* type_;
   Ref<Object> asset_;
+  std::exception_ptr error_;
   bool started_ = false;
 };
 
 class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
  public:
+  // Sizes the zip claims are checked against these before anything is inflated; an
+  // asset is inflated only when it is loaded (or hashed, in pieces).
+  static constexpr uint64_t kDefaultMaxEntryBytes = uint64_t{256} << 20;
+  static constexpr uint64_t kDefaultMaxBundleBytes = uint64_t{1} << 30;
+  // The cap of one entry's size (restored with every new Engine).
+  static uint64_t maxEntryBytes();
+  static void SetMaxEntryBytes(uint64_t bytes);
+  // The cap of the sum of a bundle's entry sizes (restored with every new Engine).
+  static uint64_t maxBundleBytes();
+  static void SetMaxBundleBytes(uint64_t bytes);
+
   // Throw BundleFormatError on bad input (a file that cannot be read too).
   static std::shared_ptr<AssetBundle> LoadFromMemory(std::span<const uint8_t> bytes);
   static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);  // a zip or a folder
@@ -86,6 +107,8 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   Hash128 ComputeContentHash() const;
   // Asset paths, in index order.
   std::vector<std::string> GetAllAssetNames() const;
+  // The stored bytes of an asset (inflated now, not kept); BundleFormatError when absent or corrupt.
+  std::string ReadAssetBytes(const std::string& path) const;
   bool Contains(const std::string& path) const;
   // The asset at `path` (letter case ignored) when it is of type `type` (null: any); else null.
   Ref<Object> LoadAsset(const std::string& path, const TypeInfo* type = nullptr);
@@ -95,14 +118,19 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   bool isUnloaded() const { return unloaded_; }
 
  private:
+  struct Source;
   struct Entry {
     std::string type;
-    std::vector<uint8_t> bytes;
+    uint64_t size;   // as claimed, checked against the caps
+    uint64_t index;  // of the zip entry
+    bool stored;     // kept uncompressed in the zip
     Ref<Object> loaded;
   };
-  void Read(std::vector<BundleAssetEntry> assets, const std::string& name, const Hash128& hash);
+  static std::shared_ptr<AssetBundle> OpenZip(std::unique_ptr<uint8_t[]> bytes, size_t size);
+  std::string ReadBytes(const std::string& path, const Entry& entry) const;
   Ref<Object> Decode(const std::string& path, Entry& entry);
 
+  std::shared_ptr<Source> source_;
   std::string name_;
   Hash128 hash_;
   std::vector<std::string> order_;

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "platform/engine/app/application.h"
+#include "platform/engine/bundles/asset_bundle.h"
+#include "platform/engine/diagnostics/log_console.h"
 
 namespace engine {
 
@@ -37,26 +39,81 @@ bool BundleCache::IsCached(const std::string& url, const BundleCacheKey& key) {
 bool BundleCache::IsVersionCached(const std::string& url, const Hash128& hash) { return IsCached(url, hash); }
 bool BundleCache::IsVersionCached(const std::string& url, uint32_t version) { return IsCached(url, version); }
 
-bool BundleCache::Store(const std::string& url, const BundleCacheKey& key, std::span<const uint8_t> bytes) {
-  fs::path target = PathOf(url, key);
+namespace {
+
+std::string Md5Text(const std::string& text) {
+  return Hash128::Compute(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+      .ToString();
+}
+
+// Writes through a temporary file and a rename; false with `why` set on failure (nothing left behind).
+bool WriteThrough(const fs::path& target, std::span<const uint8_t> bytes, std::string& why) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
   fs::path tmp = target;
   tmp += ".tmp";
+  bool ok;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
-      return false;
+    ok = static_cast<bool>(out);
+  }
+  if (ok) fs::rename(tmp, target, ec);
+  if (!ok || ec) {
+    why = ec ? ec.message() : "the file could not be written";
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return false;
+  }
+  return true;
+}
+
+// Removes a cached file and its URL folder once that is empty.
+void RemoveCached(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  if (fs::is_empty(file.parent_path(), ec) && !ec) fs::remove(file.parent_path(), ec);
+}
+
+}  // namespace
+
+bool BundleCache::Store(const std::string& url, const BundleCacheKey& key, std::span<const uint8_t> bytes,
+                        const std::string& name) {
+  const fs::path target = PathOf(url, key);
+  const std::string owner = name.empty() ? url : name;
+  std::string why;
+  if (!WriteThrough(target, bytes, why)) {
+    Debug::LogError("Bundle cache: cannot store " + owner + " from " + url + " as " + target.string() + ": " + why);
+    return false;
+  }
+  std::error_code ec;
+  // Other versions of the same URL are replaced by this one.
+  for (auto it = fs::directory_iterator(target.parent_path(), ec); !ec && it != fs::directory_iterator(); ++it) {
+    if (it->path() != target && it->path().extension() == ".bundle") {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
     }
   }
-  fs::rename(tmp, target, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  // So is the file last stored under the same name, wherever it came from.
+  const fs::path record = fs::path(Root()) / "names" / Md5Text(owner);
+  const std::string relative = fs::relative(target, Root(), ec).generic_string();
+  std::ifstream in(record, std::ios::binary);
+  std::string previous((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  if (!previous.empty() && previous != relative && bundle_format::IsSafeRelativePath(previous) &&
+      previous.rfind("names/", 0) != 0) {
+    RemoveCached(fs::path(Root()) / previous);
+  }
+  if (!WriteThrough(record, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(relative.data()), relative.size()),
+                    why)) {
+    Debug::LogError("Bundle cache: cannot record " + owner + " in " + record.string() + ": " + why);
+  }
+  return true;
 }
 
 bool BundleCache::ClearCache() {

@@ -3,7 +3,9 @@
 // ("<persistent>/bundle_cache/<md5 of url>/<hash or version>.bundle"), keyed by URL
 // and a content hash or a version number. Files are written through a temporary
 // file and a rename, so a crash never leaves half a bundle under a real key.
-// Survives relaunches. Main thread.
+// One file is kept per bundle name, the newest: storing a bundle removes the file it
+// replaces (recorded in "<persistent>/bundle_cache/names/<md5 of name>") and the other
+// versions of its URL. Survives relaunches. Main thread.
 
 #include <cstdint>
 #include <optional>
@@ -25,8 +27,10 @@ class BundleCache {
   static bool IsVersionCached(const std::string& url, const Hash128& hash);
   static bool IsVersionCached(const std::string& url, uint32_t version);
   static bool IsCached(const std::string& url, const BundleCacheKey& key);
-  // Returns false (and logs nothing) when the file could not be written.
-  static bool Store(const std::string& url, const BundleCacheKey& key, std::span<const uint8_t> bytes);
+  // Stores the bundle `name` fetched from `url`, removing the file it replaces; returns
+  // false with an error logged when the file could not be written. An empty name is the URL.
+  static bool Store(const std::string& url, const BundleCacheKey& key, std::span<const uint8_t> bytes,
+                    const std::string& name = {});
   static bool ClearCache();
 };
 

@@ -28,9 +28,10 @@ float BundleWebRequest::stallTimeoutSeconds() { return g_stall_seconds; }
 void BundleWebRequest::SetStallTimeoutSeconds(float seconds) { g_stall_seconds = seconds; }
 
 std::shared_ptr<BundleWebRequest> BundleWebRequest::GetAssetBundle(std::string url, std::optional<BundleCacheKey> key,
-                                                                   uint32_t /*crc*/) {
+                                                                   uint32_t /*crc*/, std::string cacheName) {
   auto r = std::shared_ptr<BundleWebRequest>(new BundleWebRequest());
   r->url_ = std::move(url);
+  r->cache_name_ = std::move(cacheName);
   r->key_ = key;
   return r;
 }
@@ -61,6 +62,13 @@ std::shared_ptr<AsyncOperation> BundleWebRequest::SendWebRequest() {
   return op;
 }
 
+void BundleWebRequest::Abort() {
+  if (done_ || !started_) return;
+  if (web_) web_->Abort();
+  Fail(true, "Request aborted");
+  done_ = true;
+}
+
 void BundleWebRequest::Fail(bool network, std::string error) {
   network_error_ = network;
   http_error_ = !network;
@@ -69,7 +77,10 @@ void BundleWebRequest::Fail(bool network, std::string error) {
 }
 
 void BundleWebRequest::Step(AsyncOperation& op) {
-  if (done_) return;
+  if (done_) {
+    op.Finish();  // aborted
+    return;
+  }
   if (!from_cache_) {
     if (!web_->isDone()) {
       float now = Time::realtimeSinceStartup();
@@ -97,12 +108,23 @@ void BundleWebRequest::Step(AsyncOperation& op) {
       }
       if (bundle_ && key_ && std::holds_alternative<Hash128>(*key_)) {
         const Hash128& want = std::get<Hash128>(*key_);
-        Hash128 got = bundle_->ComputeContentHash();
-        if (want.isValid() && got != want) {
-          Fail(false, "Bundle content hash " + got.ToString() + " does not match " + want.ToString());
+        if (want.isValid()) {
+          // The hash the index states first (nothing inflated), then the content itself,
+          // streamed through the hash in pieces with every claimed size already checked.
+          Hash128 got = bundle_->contentHash();
+          if (got == want) {
+            try {
+              got = bundle_->ComputeContentHash();
+            } catch (const std::exception& e) {
+              Fail(false, std::string("Bundle content cannot be read: ") + e.what());
+            }
+          }
+          if (bundle_ && got != want) {
+            Fail(false, "Bundle content hash " + got.ToString() + " does not match " + want.ToString());
+          }
         }
       }
-      if (bundle_ && key_) BundleCache::Store(url_, *key_, handler_->data());
+      if (bundle_ && key_) BundleCache::Store(url_, *key_, handler_->data(), cache_name_);
     }
   }
   done_ = true;

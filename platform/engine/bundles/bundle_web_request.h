@@ -29,12 +29,15 @@ class DownloadHandlerAssetBundle : public DownloadBuffer {
 
 class BundleWebRequest : public std::enable_shared_from_this<BundleWebRequest> {
  public:
+  // `cacheName` is the bundle's name in the cache (one file kept per name; empty: the URL).
   static std::shared_ptr<BundleWebRequest> GetAssetBundle(std::string url, std::optional<BundleCacheKey> cacheKey = {},
-                                                          uint32_t crc = 0);
+                                                          uint32_t crc = 0, std::string cacheName = {});
   static float stallTimeoutSeconds();
   static void SetStallTimeoutSeconds(float seconds);
 
   std::shared_ptr<AsyncOperation> SendWebRequest();
+  // Stops a transfer under way; the request ends as a network error and caches nothing.
+  void Abort();
   const std::string& url() const { return url_; }
   bool isDone() const { return done_; }
   float downloadProgress() const;
@@ -53,6 +56,7 @@ class BundleWebRequest : public std::enable_shared_from_this<BundleWebRequest> {
   void Fail(bool network, std::string error);
 
   std::string url_;
+  std::string cache_name_;
   std::optional<BundleCacheKey> key_;
   std::shared_ptr<WebRequest> web_;
   std::shared_ptr<DownloadHandlerAssetBundle> handler_;

@@ -73,7 +73,7 @@ TEST_F(BundleTest, ManifestListsHashesAndOrderedDependencies) {
 }
 
 // Bundle data nested far past the house depth cap is refused by the capped
-// parse: a clear error for a manifest, a logged error and no asset for data.
+// parse: a clear error for a manifest and for a data asset when it is loaded.
 TEST_F(BundleTest, DeeplyNestedDataIsRefused) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += R"({"a":)";
@@ -81,8 +81,7 @@ TEST_F(BundleTest, DeeplyNestedDataIsRefused) {
   EXPECT_THROW(AssetBundleManifest::FromJson(R"({"bundles":[],"x":)" + deep + "}"), BundleFormatError);
   for (const char* type : {"ObjectTemplate", "MonoBehaviourData"}) {
     auto b = AssetBundle::LoadFromMemory(bundle_format::Write("d", {{"deep.json", type, B(deep)}}));
-    EXPECT_FALSE(b->LoadAsset("deep.json")) << type;
-    ExpectLog(LogType::Error, "nested deeper");
+    EXPECT_THROW(b->LoadAsset("deep.json"), FormatError) << type;
   }
 }
 
@@ -92,7 +91,7 @@ TEST_F(BundleTest, CacheWritesThroughATemporaryFileAndSurvivesARelaunch) {
   ASSERT_TRUE(BundleCache::Store("http://x/a", h, B("data")));
   ASSERT_TRUE(BundleCache::Store("http://x/a", uint32_t{3}, B("data")));
   Relaunch();
-  EXPECT_TRUE(BundleCache::IsVersionCached("http://x/a", h));
+  EXPECT_FALSE(BundleCache::IsVersionCached("http://x/a", h));  // replaced by the newer version 3
   EXPECT_TRUE(BundleCache::IsVersionCached("http://x/a", uint32_t{3}));
   EXPECT_FALSE(BundleCache::IsVersionCached("http://x/a", uint32_t{4}));
   EXPECT_FALSE(BundleCache::IsVersionCached("http://x/b", h));
