@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/reflection/serialization.h"
 
 namespace Tarn::XAssets {
 
@@ -69,7 +70,13 @@ std::vector<uint8_t> AssetGUIDSerializerJSON::Serialize(const AssetGUIDCache& ca
 }
 
 AssetGUIDCache AssetGUIDDeserializerJSON::Deserialize(std::span<const uint8_t> bytes) const {
-  auto j = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  nlohmann::ordered_json j;
+  try {
+    j = engine::serial::ParseOrderedJson(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const engine::FormatError&) {
+    throw std::invalid_argument("malformed GUID table: nested too deep");
+  }
   if (!j.is_object() || !j.contains("assetbundleName") || !j["assetbundleName"].is_string() || !j.contains("guids") ||
       !j["guids"].is_object()) {
     throw std::invalid_argument("malformed GUID table");

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/engine/bundles/asset_bundle.h"
+#include "platform/engine/reflection/serialization.h"
 
 namespace tarn::packer {
 
@@ -54,7 +55,12 @@ std::vector<std::string> Strings(const json& j, const char* key, const fs::path&
 
 BuildDesc ReadDesc(const fs::path& folder, const fs::path& root) {
   fs::path file = folder / "bundle.json";
-  json j = json::parse(ReadText(file), nullptr, false);
+  json j;
+  try {
+    j = engine::serial::ParseJson(ReadText(file));
+  } catch (const engine::FormatError&) {
+    throw PackError(file.string() + ": nested too deep");
+  }
   if (!j.is_object()) throw PackError(file.string() + ": not a JSON object");
   BuildDesc d;
   d.folder = folder;
@@ -92,7 +98,12 @@ bool IsJsonFile(const fs::path& file) {
 
 std::string TypeOf(const fs::path& file, const std::string& bytes) {
   if (!IsJsonFile(file)) return "TextAsset";
-  json j = json::parse(bytes, nullptr, false);
+  json j;
+  try {
+    j = engine::serial::ParseJson(bytes);
+  } catch (const engine::FormatError&) {
+    return "TextAsset";  // too deep to be an engine asset; shipped as text
+  }
   if (j.is_object() && j.contains("$type")) return "DataAsset";
   if (j.is_object() && (j.contains("components") || j.contains("children") || j.contains("name"))) {
     return "ObjectTemplate";

@@ -119,6 +119,12 @@ TEST_F(GuidTest, InterchangeFormReadsAndWrites) {
   for (const auto& b : bad) EXPECT_ANY_THROW(AssetGUIDCacheDeserializer::Deserialize(b));
   EXPECT_THROW(AssetGUIDCacheDeserializer::Deserialize(bad[2]), std::out_of_range);
   EXPECT_THROW(cache.Add("g1", "other"), std::invalid_argument);
+
+  // A table nested far past the depth cap is refused, not walked.
+  std::vector<uint8_t> deep{4, 'J', 'S', 'O', 'N'};
+  deep.insert(deep.end(), 100000, '[');
+  deep.insert(deep.end(), 100000, ']');
+  EXPECT_THROW(AssetGUIDCacheDeserializer::Deserialize(deep), std::invalid_argument);
 }
 
 TEST_F(GuidTest, DuplicateGuidIsFoundBeforeAnyPairIsAdded) {

@@ -91,4 +91,24 @@ TEST_F(PackerNamesTest, NamesWithFoldersStayBelowTheOutput) {
   for (const auto& f : FilesBelow(root / "out")) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
 }
 
+// Descriptions and asset files nested far past the depth cap are data, not a
+// way to exhaust the packer's stack: the description is refused by name, the
+// asset is packed as text.
+TEST_F(PackerNamesTest, DeeplyNestedFilesAreRefusedOrKeptAsText) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "[";
+  deep += std::string(100000, ']');
+  Write(root / "src1/bad/bundle.json", deep);
+  Write(root / "src1/bad/x.txt", "x");
+  try {
+    tarn::packer::Pack({(root / "src1").string(), (root / "out1").string(), nullptr});
+    ADD_FAILURE() << "packed";
+  } catch (const tarn::packer::PackError& e) {
+    EXPECT_NE(std::string(e.what()).find("bad/bundle.json: nested too deep"), std::string::npos) << e.what();
+  }
+  Write(root / "src2/b/bundle.json", R"({"assetbundleName":"b","groupName":"G"})");
+  Write(root / "src2/b/deep.json", deep);
+  EXPECT_NO_THROW(tarn::packer::Pack({(root / "src2").string(), (root / "out2").string(), nullptr}));
+}
+
 }  // namespace
