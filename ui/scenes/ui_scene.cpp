@@ -3,6 +3,7 @@
 #include "logging/ulog/ulog_system.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/transform.h"
+#include "ui/scenes/page_stack.h"
 #include "ui/scenes/ui_page.h"
 #include "ui/scenes/ui_scene_manager.h"
 #include "ui/scenes/transition_queue.h"
@@ -13,10 +14,7 @@ UIScene::UIScene() = default;
 UIScene::~UIScene() = default;
 
 int UIScene::StackIndexOfPageID(const std::string& pageID) const {
-  int index = -1;
-  for (const PageNode* n = _pageStack.get(); n; n = n->Next(), --index)
-    if (n->pageID == pageID) return index;
-  return 0;
+  return PageStack::StackIndexOfPageID(_pageStack, pageID);
 }
 
 engine::SceneObject* UIScene::pagesNode() {

@@ -167,7 +167,9 @@ Value UIScene::ShowLoaded(const std::shared_ptr<PageTransitiveOptions>& options,
     if (UIPage* p = GetPage(id)) p->Hide(display);
   if (r.hasLostFocusPage)
     if (UIPage* p = GetPage(r.shouldLostFocusPageID); p && p->isFocused()) p->LostFocus(nullptr);
-  if (r.showAtStackIndex != -1 && r.showAtStackIndex != 0) {
+  // Placed beneath a ceiling only when the page went in below the top: a page that became
+  // the top is drawn last, however far down the requested index pointed.
+  if (!r.newPageOnTop && r.showAtStackIndex != -1 && r.showAtStackIndex != 0) {
     if (UIPage* ceil = FindVisiblePageCeilToStackIndex(r.showAtStackIndex)) {
       int ceilIndex = ceil->GetTransform()->GetSiblingIndex();
       display->siblingIndex = page->GetTransform()->GetSiblingIndex() < ceilIndex ? ceilIndex - 1 : ceilIndex;
@@ -332,6 +334,12 @@ Promise::Ptr UIScene::RecoverPageStack() {
 }
 
 Promise::Ptr UIScene::RestoreToStateAsync(PageNodePtr state) {
+  // A chain whose links loop is refused before it becomes the stack.
+  try {
+    PageStack::CheckChain(state);
+  } catch (...) {
+    return Promise::Reject(Value::FromError(std::current_exception()));
+  }
   _pageStack = state;
   if (state) ui_scenes_detail::CallHook(onBeforeScenePagesRecover, state->pageID);
   engine::Ref<UIScene> self(this);

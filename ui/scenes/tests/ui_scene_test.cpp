@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/canvas.h"
 #include "ui/scenes/event_system_manager.h"
@@ -301,6 +303,30 @@ TEST_F(UIScenePlacementTest, AdditiveBelowTheTopIsPlacedBeneathItsCeiling) {
     EXPECT_EQ(scene->StackIndexOfPageID("mail"), c.stackIndex == -3 ? -3 : -2);
     engine::DestroyImmediate(o);
   }
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+// An Additive index that names no entry below the top (past the depth, or the
+// ends of the int range, which scripts may pass) puts the page on top: it is
+// drawn on top and takes the focus from the page it covers.
+TEST_F(UIScenePlacementTest, AdditiveThatLandsOnTopIsDrawnOnTop) {
+  int n = 0;
+  for (int index : {-10, 3, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(index);
+    UIScene* scene = MakeScene("Top" + std::to_string(++n), "home");
+    ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+    ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", Mode::Additive))));
+    auto mail = scene->ToPagePromise(To("mail", Mode::Additive, index));
+    ASSERT_TRUE(Settle(mail));
+    ASSERT_EQ(mail->state(), Promise::State::Resolved);
+    EXPECT_EQ(Stack(scene), "mail,shop,home");
+    EXPECT_EQ(Siblings(scene), "home,shop,mail");
+    EXPECT_TRUE(scene->GetPage("mail")->isFocused());
+    EXPECT_FALSE(scene->GetPage("shop")->isFocused());
+    EXPECT_TRUE(scene->GetPage("shop")->visible());
+    engine::DestroyImmediate(scene->GetSceneObject());
+  }
+  EXPECT_EQ(CountLogs(engine::LogType::Error, "Can not find visible page"), 0);
   EXPECT_EQ(EventSystemManager::maskCount(), 0);
 }
 
