@@ -199,6 +199,42 @@ TEST_F(UISceneTest, DestroyedSceneRejectsQueuedTransitionsAndReturnsTheirCounts)
   EXPECT_EQ(EventSystemManager::maskCount(), 0);
 }
 
+// A page still loading when its scene is destroyed is not left at the root of
+// the engine scene, cached but in no scene: it is destroyed when it arrives,
+// unless another scene waiting for the same load takes it.
+TEST_F(UISceneTest, APageArrivingForADestroyedSceneIsReleased) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared with a live scene" : "alone");
+    UIScene* gone = MakeScene(shared ? "GoneShared" : "Gone", "home");
+    UIScene* live = MakeScene(shared ? "LiveShared" : "Live", "home");
+    ASSERT_TRUE(Settle(gone->WaitInitializeEnd()));
+    ASSERT_TRUE(Settle(live->WaitInitializeEnd()));
+    ASSERT_EQ(UIPageManager::Get("shop"), nullptr);
+    auto lost = gone->ToPagePromise(To("shop", Mode::Single));
+    lost->Catch([](engine::Value v) { return v; });
+    auto other = shared ? live->ToPagePromise(To("shop", Mode::Single)) : nullptr;
+    engine::Destroy(gone->GetSceneObject());
+    ASSERT_TRUE(Settle(lost));
+    if (other) ASSERT_TRUE(Settle(other));
+    Tick(2);
+    EXPECT_EQ(lost->state(), Promise::State::Rejected);
+    EXPECT_EQ(RootsNamed("shop"), 0);
+    EXPECT_EQ(RootsNamed("__ToBeDestroy"), 0);
+    UIPage* cached = UIPageManager::Get("shop");
+    if (shared) {
+      ASSERT_NE(cached, nullptr);
+      EXPECT_EQ(cached->scene(), live);
+      EXPECT_EQ(PageOf(other), cached);
+      EXPECT_TRUE(cached->visible());
+    } else {
+      EXPECT_EQ(cached, nullptr);
+    }
+    EXPECT_EQ(EventSystemManager::maskCount(), 0);
+    engine::Destroy(live->GetSceneObject());
+    Tick();
+  }
+}
+
 TEST_F(UISceneTest, EmptyDefaultPageFailsTheInitialisationAndTheQueueMovesOn) {
   UIScene* scene = MakeScene("Main", "");
   auto wait = scene->WaitInitializeEnd();
