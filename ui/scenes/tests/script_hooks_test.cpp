@@ -235,6 +235,41 @@ TEST_F(ScriptHooksTest, ALoopingSavedChainIsRefused) {
   EXPECT_EQ(EventSystemManager::maskCount(), 0);
 }
 
+// The scene's top page ID and pages node, and its small nested types, as
+// scripts read and drive them.
+TEST_F(ScriptHooksTest, SceneMembersAndNestedTypesFromScripts) {
+  // Nested types no bind list names yet: bound here the way the lists bind theirs.
+  for (const char* name : {"UIScene.EventType", "UIScene.SyncExecuteQueue", "UIScene.OrderAllocator"}) {
+    const engine::TypeInfo* t = engine::TypeRegistry::FindByScriptName(name);
+    ASSERT_NE(t, nullptr) << name;
+    vm->BindType(*t);
+  }
+  UIScene* scene = MakeScene("Main", "home");
+  SetGlobal("scene", scene);
+  Run(R"(
+    assert(scene.currentPageID == nil)
+    assert(scene.pagesNode.name == "Main", tostring(scene.pagesNode))
+    assert(UIScene.EventType.BeginToPageAsync == 0 and UIScene.EventType.EndToPageAsync == 1)
+  )");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  Run(R"(
+    assert(scene.currentPageID == "home", tostring(scene.currentPageID))
+    log = {}
+    local q = UIScene.SyncExecuteQueue.New()
+    local alloc = UIScene.OrderAllocator.New()
+    q:Queue(function()
+      log[#log + 1] = "a" .. tostring(q.executing)
+      q:Queue(function() log[#log + 1] = "c" .. alloc:Request() end)  -- joins the running loop
+      log[#log + 1] = "b" .. alloc:Request()
+    end)
+    q:Queue(function() error("boom") end)
+    q:Queue(function() alloc:Release() log[#log + 1] = "d" .. alloc:Request() end)
+    assert(q.executing == false)
+  )");
+  EXPECT_EQ(Log(), "atrue b1 c2 d2");
+  ExpectLog(engine::LogType::Error, "boom");
+}
+
 // onPagePrepared hears each page the manager caches; read back it is the
 // same function; removed, it hears nothing more.
 TEST_F(ScriptHooksTest, PagePreparedFromScripts) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/reflection/scene_data.h"
 #include "platform/engine/ui/canvas.h"
 #include "ui/scenes/event_system_manager.h"
 #include "ui/scenes/page_stack.h"
@@ -233,6 +234,28 @@ TEST_F(UISceneTest, APageArrivingForADestroyedSceneIsReleased) {
     engine::Destroy(live->GetSceneObject());
     Tick();
   }
+}
+
+// The scene's inspector events come in with the scene data and go out again.
+TEST_F(UISceneTest, SceneEventsAreKeptWithTheSceneData) {
+  auto tree = engine::Json::parse(R"({"name": "Stored", "components": [{"$type": "UIScene",
+      "defaultUIPage": "home", "_sceneEvent": {"_entrys": [{"_enumName": "EndToPageAsync"},
+      {"_enumName": "BeginToPageAsync"}]}}]})");
+  engine::SceneObject* o = engine::SceneData::Read(tree, canvas_->GetTransform());
+  ASSERT_NE(o, nullptr);
+  auto* scene = o->GetComponent<UIScene>();
+  ASSERT_NE(scene, nullptr);
+  UIScene::SceneEvent& events = scene->sceneEvent();
+  ASSERT_EQ(events.eventCount(), 2);
+  EXPECT_EQ(events.GetEntry(UIScene::EventType::BeginToPageAsync), events.entrys()[1]);
+  EXPECT_EQ(events.GetEntry(UIScene::EventType::EndToPageAsync), events.entrys()[0]);
+  engine::Json written = engine::SceneData::Write(*o);
+  const engine::Json* stored = nullptr;
+  for (const auto& c : written["components"])
+    if (c.value("$type", "") == "UIScene") stored = &c;
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ((*stored)["_sceneEvent"]["_entrys"][1]["_enumName"], "BeginToPageAsync");
+  EXPECT_EQ((*stored)["defaultUIPage"], "home");
 }
 
 TEST_F(UISceneTest, EmptyDefaultPageFailsTheInitialisationAndTheQueueMovesOn) {
