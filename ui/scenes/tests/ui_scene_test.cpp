@@ -216,7 +216,9 @@ TEST_F(UISceneTest, APageArrivingForADestroyedSceneIsReleased) {
     auto other = shared ? live->ToPagePromise(To("shop", Mode::Single)) : nullptr;
     engine::Destroy(gone->GetSceneObject());
     ASSERT_TRUE(Settle(lost));
-    if (other) ASSERT_TRUE(Settle(other));
+    if (other) {
+      ASSERT_TRUE(Settle(other));
+    }
     Tick(2);
     EXPECT_EQ(lost->state(), Promise::State::Rejected);
     EXPECT_EQ(RootsNamed("shop"), 0);
