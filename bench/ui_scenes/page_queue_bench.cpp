@@ -1,6 +1,7 @@
 // UI scene transitions: a to-page transition to a cached, warmed page (and the
-// back step after it), 1,000 queued transitions drained, and the stack update
-// alone. Frames and heap allocations are reported per transition; the UI
+// back step after it), the same with a page of 10 images and 10 texts beside
+// the bare SetActive pair of that page, 1,000 queued transitions drained, and
+// the stack update alone. Frames and heap allocations are reported per transition; the UI
 // scene's and pages' log lines are off, as in a release setup.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/text.h"
 #include "ui/scenes/page_stack.h"
 #include "ui/scenes/ui_page.h"
 #include "ui/scenes/ui_page_manager.h"
@@ -35,7 +38,8 @@ struct NoLoader : UIPageManager::PageAssetLoader {
 };
 
 struct SceneBench {
-  SceneBench() {
+  // `filled`: page "b" holds 10 images and 10 texts, each on its own child object.
+  explicit SceneBench(bool filled = false) {
     engine::EngineConfig c;
     c.user_layers = {{8, "InvisibleUI"}};
     eng = std::make_unique<engine::Engine>(c);
@@ -49,6 +53,13 @@ struct SceneBench {
     canvas->AddComponent<engine::Canvas>();
     auto* o = engine::SceneObject::CreateUI("Main", canvas);
     for (const char* p : {"a", "b"}) engine::SceneObject::CreateUI(p, o)->AddComponent<UIPage>();
+    if (filled) {
+      engine::SceneObject* page = o->GetTransform()->GetChild(1)->GetSceneObject();
+      for (int i = 0; i < 10; ++i) {
+        engine::SceneObject::CreateUI("image", page)->AddComponent<engine::Image>();
+        engine::SceneObject::CreateUI("text", page)->AddComponent<engine::Text>()->set_text("label " + std::to_string(i));
+      }
+    }
     scene = o->AddComponent<UIScene>();
     scene->defaultUIPage = std::string(1, 'a');  // moved in: assigning the literal gives GCC 12 a false -Wrestrict
     Drain(scene->WaitInitializeEnd());
@@ -90,6 +101,39 @@ void BM_TransitionToCachedWarmedPage(benchmark::State& state) {
   state.counters["allocs_per_transition"] = static_cast<double>(allocs) / n;
 }
 BENCHMARK(BM_TransitionToCachedWarmedPage);
+
+// One iteration: to the page of 10 images and texts and back (two transitions), each
+// ticked until it settles, the frames' canvas passes included.
+void BM_TransitionToPageOfTenImagesAndTexts(benchmark::State& state) {
+  CoreUtilities::RegisterCoreStartupHooks();
+  SceneBench b(true);
+  auto opts = SceneBench::To("b");
+  double frames = 0;
+  for (auto _ : state) {
+    frames += b.Drain(b.scene->ToPagePromise(opts));
+    frames += b.Drain(b.scene->BackPromise());
+  }
+  state.counters["frames_per_pair"] = frames / static_cast<double>(state.iterations());
+  state.counters["per_transition"] =
+      benchmark::Counter(2.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TransitionToPageOfTenImagesAndTexts)->Unit(benchmark::kMicrosecond);
+
+// The floor of the row above: the same page shown and hidden by SetActive alone, with the
+// same frames ticked (argument: frames per pair, as the transition pair takes).
+void BM_SetActivePairOfTheSamePage(benchmark::State& state) {
+  CoreUtilities::RegisterCoreStartupHooks();
+  SceneBench b(true);
+  engine::SceneObject* page = b.scene->GetPage("b")->GetSceneObject();
+  const int frames = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    page->SetActive(true);
+    for (int i = 0; i < frames / 2; ++i) b.eng->Tick(kDt);
+    page->SetActive(false);
+    for (int i = frames / 2; i < frames; ++i) b.eng->Tick(kDt);
+  }
+}
+BENCHMARK(BM_SetActivePairOfTheSamePage)->Arg(0)->Arg(2)->ArgName("frames")->Unit(benchmark::kMicrosecond);
 
 constexpr int kQueued = 1000;
 

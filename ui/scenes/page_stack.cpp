@@ -1,6 +1,7 @@
 #include "ui/scenes/page_stack.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/engine/base/errors.h"
@@ -10,10 +11,54 @@
 using Node = UIScenePageNode;
 using NodePtr = std::shared_ptr<Node>;
 
+namespace {
+
+const Node* Down(const Node* n) { return PageStack::Next(*n).get(); }
+const Node* Pre(const Node* n) { return n->pre.get(); }
+
+// Calls `f` on each node from `top` along `next` until it returns true or the
+// chain ends. Chains come from scripts and saved stacks, so a chain that loops
+// is refused: a second cursor follows at half the speed and meets the first
+// only inside a loop (checked when it has gone exactly half as far).
+template <class F>
+void Walk(const Node* top, const Node* (*next)(const Node*), F&& f) {
+  const Node* slow = top;
+  size_t steps = 0;
+  for (const Node* n = top; n;) {
+    if (f(n)) return;
+    n = next(n);
+    if (++steps % 2 != 0) continue;
+    slow = next(slow);
+    if (n && n == slow) {
+      // Name the first node that repeats: from the top and from the meeting point in step,
+      // the two cursors meet where the loop begins.
+      const Node* start = top;
+      while (start != slow) {
+        start = next(start);
+        slow = next(slow);
+      }
+      PageStack::ThrowLoop(*start);
+    }
+  }
+}
+
+}  // namespace
+
+void PageStack::ThrowLoop(const Node& at) {
+  throw engine::Exception("Page stack is corrupt: its links loop back to page " + at.pageID);
+}
+
+void PageStack::CheckChain(const NodePtr& top) {
+  Walk(top.get(), Down, [](const Node*) { return false; });
+}
+
 NodePtr PageStack::Insert(const NodePtr& top, const std::string& pageID, int32_t stackIndex) {
   if (stackIndex == 0) throw engine::Exception("StackIndex = 0 is invalid!");
   auto node = std::make_shared<Node>(pageID);
-  NodePtr found = stackIndex == -1 ? nullptr : NodeAt(top, stackIndex + 1);
+  // The index comes from scripts: clamped before the step up, so INT_MAX names no entry
+  // (as every index past the depth does) instead of overflowing.
+  const int32_t above = stackIndex < INT32_MAX ? stackIndex + 1 : INT32_MAX;
+  NodePtr found = stackIndex == -1 ? nullptr : NodeAt(top, above);
   if (!found) {
     node->pre = top;
     return node;
@@ -38,19 +83,23 @@ NodePtr PageStack::NodeAt(const NodePtr& top, int32_t stackIndex) {
     if (stackIndex > depth) return nullptr;
     steps = depth - stackIndex;
   }
-  const Node* n = top.get();
   const NodePtr* at = &top;
-  for (int64_t i = 0; i < steps; ++i) {
+  int64_t i = 0;
+  Walk(top.get(), Down, [&](const Node* n) {
+    if (i == steps) return true;
+    ++i;
     at = &Next(*n);
-    n = at->get();
-    if (!n) return nullptr;
-  }
-  return *at;
+    return false;
+  });
+  return i == steps ? *at : nullptr;
 }
 
 int32_t PageStack::Depth(const NodePtr& top) {
   int32_t d = 0;
-  for (const Node* n = top.get(); n; n = Next(*n).get()) ++d;
+  Walk(top.get(), Down, [&d](const Node*) {
+    ++d;
+    return false;
+  });
   return d;
 }
 
@@ -73,9 +122,11 @@ PageStackUpdateResult PageStack::Push(NodePtr& top, const std::string& toPageID,
   }
   if (!top) {
     top = std::make_shared<Node>(toPageID);
+    r.newPageOnTop = true;
     return r;
   }
   const bool topPushable = !pushable || pushable(top->pageID);
+  r.newPageOnTop = true;  // every mode but an Additive insertion below the top
   switch (mode) {
     case PageTransitiveMode::Single:
       r.shouldHidePages.push_back(top->pageID);
@@ -93,12 +144,15 @@ PageStackUpdateResult PageStack::Push(NodePtr& top, const std::string& toPageID,
       } else {
         r.showWithoutFocus = true;
       }
+      r.newPageOnTop = newTop != top;
       top = std::move(newTop);
       break;
     }
     case PageTransitiveMode::Group: {
-      for (const Node* n = top.get(); n; n = n->pre.get())
+      Walk(top.get(), Pre, [&r](const Node* n) {
         if (n->visible) r.shouldHidePages.push_back(n->pageID);
+        return false;
+      });
       if (!topPushable) top = NodePtr(Next(*top));
       auto node = std::make_shared<Node>(toPageID);
       node->child = top;
@@ -133,6 +187,7 @@ bool PageStack::Back(NodePtr& top, PageStackBackResult& out) {
 }
 
 bool PageStack::RemoveBelowTop(const NodePtr& top, const std::string& pageID) {
+  CheckChain(top);
   for (Node* u = top.get(); u && Next(*u);) {
     NodePtr n = Next(*u);
     if (n->pageID != pageID) {
@@ -156,12 +211,15 @@ bool PageStack::RemoveBelowTop(const NodePtr& top, const std::string& pageID) {
 
 std::vector<std::string> PageStack::VisibleTopGroup(const NodePtr& top) {
   std::vector<std::string> ids;
-  for (const Node* n = top.get(); n; n = n->pre.get())
+  Walk(top.get(), Pre, [&ids](const Node* n) {
     if (n->visible) ids.push_back(n->pageID);
+    return false;
+  });
   return ids;
 }
 
 std::vector<NodePtr> PageStack::TopGroupBottomUp(const NodePtr& top) {
+  CheckChain(top);
   std::vector<NodePtr> nodes;
   for (NodePtr n = top; n; n = n->pre) nodes.push_back(n);
   std::reverse(nodes.begin(), nodes.end());
@@ -170,9 +228,13 @@ std::vector<NodePtr> PageStack::TopGroupBottomUp(const NodePtr& top) {
 
 int32_t PageStack::StackIndexOfPageID(const NodePtr& top, const std::string& pageID) {
   int32_t i = -1;
-  for (const Node* n = top.get(); n; n = Next(*n).get(), --i)
-    if (n->pageID == pageID) return i;
-  return 0;
+  bool found = false;
+  Walk(top.get(), Down, [&](const Node* n) {
+    if (n->pageID == pageID) return found = true;
+    --i;
+    return false;
+  });
+  return found ? i : 0;
 }
 
 std::optional<std::string> PageStack::FindPageIDByStackIndex(const NodePtr& top, int32_t stackIndex) {
@@ -191,9 +253,12 @@ std::optional<std::string> PageStack::FindVisiblePageCeilToStackIndex(const Node
   int64_t count = stackIndex < 0 ? -static_cast<int64_t>(stackIndex)
                                  : static_cast<int64_t>(Depth(top)) - stackIndex;
   std::optional<std::string> found;
-  const Node* n = top.get();
-  for (int64_t i = 0; i < count && n; ++i, n = Next(*n).get())
+  int64_t i = 0;
+  Walk(top.get(), Down, [&](const Node* n) {
+    if (i++ >= count) return true;
     if (isVisible && isVisible(n->pageID)) found = n->pageID;
+    return false;
+  });
   return found;
 }
 

@@ -28,6 +28,8 @@ struct PageStackUpdateResult {
   bool hasLostFocusPage = false;
   int32_t showAtStackIndex = -1;
   bool showWithoutFocus = false;
+  // The new page is the stack's top: it is drawn on top, whatever the requested index.
+  bool newPageOnTop = false;
   std::string fromPageID;
   bool hasFromPage = false;
 };
@@ -55,6 +57,10 @@ class PageStack {
   // The node at a stack index, or null (0, empty stack, beyond the depth).
   static NodePtr NodeAt(const NodePtr& top, int32_t stackIndex);
   static int32_t Depth(const NodePtr& top);
+  // Every walk over a chain refuses one whose links loop, with
+  // "Page stack is corrupt: its links loop back to page <id>".
+  static void CheckChain(const NodePtr& top);
+  [[noreturn]] static void ThrowLoop(const Node& at);
 
   // Page types of the pages: FullScreen 0, Dialog 1. Auto is Group for FullScreen, Additive
   // for Dialog; any other type logs "Unknow PageType:" and uses Single.

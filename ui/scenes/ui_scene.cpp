@@ -1,8 +1,10 @@
 #include "ui/scenes/ui_scene.h"
 
 #include "logging/ulog/ulog_system.h"
+#include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/transform.h"
+#include "ui/scenes/page_stack.h"
 #include "ui/scenes/ui_page.h"
 #include "ui/scenes/ui_scene_manager.h"
 #include "ui/scenes/transition_queue.h"
@@ -10,13 +12,33 @@
 using Tarn::Task::Promise;
 
 UIScene::UIScene() = default;
+
+UIScene::SceneEvent& UIScene::sceneEvent() {
+  if (!_sceneEvent) _sceneEvent = std::make_shared<SceneEvent>();
+  return *_sceneEvent;
+}
+
+void UIScene::SyncExecuteQueue::Queue(std::function<void()> action) {
+  _actions.push_back(std::move(action));
+  if (_executing) return;  // the running loop takes it
+  // Keeps the queue alive should an action drop the last reference to it.
+  std::shared_ptr<const HostObject> keep = weak_from_this().lock();
+  while (!_actions.empty()) {
+    std::function<void()> run = std::move(_actions.front());
+    _executing = true;
+    try {
+      if (run) run();
+    } catch (...) {
+      engine::Debug::LogException(std::current_exception());
+    }
+    _executing = false;
+    _actions.pop_front();
+  }
+}
 UIScene::~UIScene() = default;
 
 int UIScene::StackIndexOfPageID(const std::string& pageID) const {
-  int index = -1;
-  for (const PageNode* n = _pageStack.get(); n; n = n->Next(), --index)
-    if (n->pageID == pageID) return index;
-  return 0;
+  return PageStack::StackIndexOfPageID(_pageStack, pageID);
 }
 
 engine::SceneObject* UIScene::pagesNode() {

@@ -10,11 +10,14 @@
 // The transitions, the transition queue, the initialisation and the saved
 // stacks build on these.
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/action/enumable_tarn_events.h"
 #include "core/promise/promise.h"
 #include "platform/engine/objects/component.h"
 #include "platform/engine/ui/canvas.h"
@@ -44,6 +47,39 @@ class UIScene : public engine::Behaviour {
   };
   using PageNodePtr = std::shared_ptr<PageNode>;
 
+  // The keys of the scene's inspector events.
+  enum class EventType : int32_t { BeginToPageAsync = 0, EndToPageAsync = 1 };
+  // Inspector-edited events keyed by EventType names; stored with the scene, never fired by it.
+  class SceneEvent : public UDesign::Action::EnumableTarnEvents<EventType> {};
+
+  // Runs queued actions one after another: an action queued while one runs
+  // joins the same loop. An action that throws is logged and the loop goes on.
+  class SyncExecuteQueue : public engine::HostObject {
+   public:
+    void Queue(std::function<void()> action);
+    bool executing() const { return _executing; }
+    int count() const { return static_cast<int>(_actions.size()); }
+    const engine::TypeInfo* GetTypeInfo() const override;
+    std::string ToString() const override { return "UIScene.SyncExecuteQueue"; }
+
+   private:
+    std::deque<std::function<void()>> _actions;
+    bool _executing = false;
+  };
+
+  // A counter: Request adds one and returns the new value, Release takes one off.
+  class OrderAllocator : public engine::HostObject {
+   public:
+    int Request() { return ++_order; }
+    void Release() { --_order; }
+    int order() const { return _order; }
+    const engine::TypeInfo* GetTypeInfo() const override;
+    std::string ToString() const override { return "UIScene.OrderAllocator"; }
+
+   private:
+    int _order = 0;
+  };
+
   UIScene();
   ~UIScene() override;
 
@@ -57,6 +93,8 @@ class UIScene : public engine::Behaviour {
   void SetPageStack(PageNodePtr top) { _pageStack = std::move(top); }
   // The top page ID, or "" for an empty stack (hasCurrentPage tells them apart).
   std::string currentPageID() const { return _pageStack ? _pageStack->pageID : std::string(); }
+  // The scene's inspector events (made on first use when the scene data had none).
+  SceneEvent& sceneEvent();
   bool hasCurrentPage() const { return _pageStack != nullptr; }
   bool hasPrePage() const { return _pageStack && (_pageStack->pre || _pageStack->child); }
   // -1 for the top, -2 below it ...; 0 when no entry holds the ID.
@@ -135,6 +173,7 @@ class UIScene : public engine::Behaviour {
 
  protected:
   bool _disableTouchInTrans = true;
+  std::shared_ptr<SceneEvent> _sceneEvent;
   engine::Ref<engine::SceneObject> _pagesNode;
   PageNodePtr _pageStack;
   engine::Ref<engine::Canvas> _canvas;

@@ -34,6 +34,26 @@ UIScene* Alive(const engine::Ref<UIScene>& self) {
   if (!s) ThrowDestroyed();
   return s;
 }
+// A page that arrived for a scene that is gone. Other scenes waiting for the same load
+// attach it in the same drain, after this; a page no scene has taken by then is destroyed
+// instead of staying at the root of the engine scene, cached but in no scene.
+void ReleaseUnclaimed(UIPage* page) {
+  if (!page) return;
+  Promise::Resolve(Value())->Then([ref = engine::Ref<UIPage>(page)](Value) -> Value {
+    UIPage* p = ref.Get();
+    if (p && !p->aboutToDestroy() && !p->scene()) p->Destroy();
+    return Value();
+  });
+}
+// The scene a loaded page is for; when it is gone the page is released and the step fails.
+UIScene* AliveFor(const engine::Ref<UIScene>& self, UIPage* page) {
+  UIScene* s = self.Get();
+  if (!s) {
+    ReleaseUnclaimed(page);
+    ThrowDestroyed();
+  }
+  return s;
+}
 UIDisplayOptionsPtr ShowOptions(bool withoutFocus) {
   auto o = std::make_shared<UIDisplayOptions>();
   o->withoutFocus = withoutFocus;
@@ -98,7 +118,7 @@ Promise::Ptr UIScene::EnsurePageAsync(const std::string& pageID) {
   engine::Ref<UIScene> self(this);
   return UIPageManager::LoadAsync(pageID)->Then([self](Value v) -> Value {
     UIPage* page = PageOf(v);
-    if (page) Alive(self)->AttachToCurrentScene(page);
+    if (page) AliveFor(self, page)->AttachToCurrentScene(page);
     return PageValue(page);
   });
 }
@@ -146,7 +166,7 @@ Promise::Ptr UIScene::ToPageWork(const std::shared_ptr<PageTransitiveOptions>& o
   return UIPageManager::LoadAsync(to)->Then([self, options, from, hasFrom](Value v) -> Value {
     UIPage* page = PageOf(v);
     if (!page) throw engine::Exception("page loaded is null");
-    Alive(self)->AttachToCurrentScene(page);
+    AliveFor(self, page)->AttachToCurrentScene(page);
     return Value(page->WarmAsync()->Then([self, options, from, hasFrom](Value) -> Value {
       return Alive(self)->ShowLoaded(options, from, hasFrom);
     }));
@@ -167,7 +187,9 @@ Value UIScene::ShowLoaded(const std::shared_ptr<PageTransitiveOptions>& options,
     if (UIPage* p = GetPage(id)) p->Hide(display);
   if (r.hasLostFocusPage)
     if (UIPage* p = GetPage(r.shouldLostFocusPageID); p && p->isFocused()) p->LostFocus(nullptr);
-  if (r.showAtStackIndex != -1 && r.showAtStackIndex != 0) {
+  // Placed beneath a ceiling only when the page went in below the top: a page that became
+  // the top is drawn last, however far down the requested index pointed.
+  if (!r.newPageOnTop && r.showAtStackIndex != -1 && r.showAtStackIndex != 0) {
     if (UIPage* ceil = FindVisiblePageCeilToStackIndex(r.showAtStackIndex)) {
       int ceilIndex = ceil->GetTransform()->GetSiblingIndex();
       display->siblingIndex = page->GetTransform()->GetSiblingIndex() < ceilIndex ? ceilIndex - 1 : ceilIndex;
@@ -332,6 +354,12 @@ Promise::Ptr UIScene::RecoverPageStack() {
 }
 
 Promise::Ptr UIScene::RestoreToStateAsync(PageNodePtr state) {
+  // A chain whose links loop is refused before it becomes the stack.
+  try {
+    PageStack::CheckChain(state);
+  } catch (...) {
+    return Promise::Reject(Value::FromError(std::current_exception()));
+  }
   _pageStack = state;
   if (state) ui_scenes_detail::CallHook(onBeforeScenePagesRecover, state->pageID);
   engine::Ref<UIScene> self(this);

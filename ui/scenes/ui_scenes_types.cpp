@@ -88,6 +88,12 @@ const engine::TypeInfo* UIAssembly::UIEventRuntimeEntry::GetTypeInfo() const {
   return engine::TypeRegistry::Of<UIAssembly::UIEventRuntimeEntry>();
 }
 const engine::TypeInfo* UIScene::PageNode::GetTypeInfo() const { return engine::TypeRegistry::Of<UIScene::PageNode>(); }
+const engine::TypeInfo* UIScene::SyncExecuteQueue::GetTypeInfo() const {
+  return engine::TypeRegistry::Of<UIScene::SyncExecuteQueue>();
+}
+const engine::TypeInfo* UIScene::OrderAllocator::GetTypeInfo() const {
+  return engine::TypeRegistry::Of<UIScene::OrderAllocator>();
+}
 
 const engine::TypeInfo& UDesign::UIVisiblity::RegisterType() {
   static const engine::TypeInfo& t = [] () -> const engine::TypeInfo& {
@@ -251,12 +257,41 @@ const engine::TypeInfo& UIPage::RegisterType() {
 
 const engine::TypeInfo& UIScene::RegisterType() {
   static const engine::TypeInfo& t = [] () -> const engine::TypeInfo& {
+    UDesign::Action::EnumableTarnEventEntry::RegisterType();
+    UDesign::Action::EnumableTarnEventsBase::RegisterType();
+    TypeBuilder<UIScene::EventType>("UIScene+EventType")
+        .ScriptName("UIScene.EventType")
+        .Enum("BeginToPageAsync", UIScene::EventType::BeginToPageAsync)
+        .Enum("EndToPageAsync", UIScene::EventType::EndToPageAsync)
+        .Done();
+    TypeBuilder<UIScene::SceneEvent>("UIScene+SceneEvent")
+        .ScriptName("UIScene.SceneEvent")
+        .Base<UDesign::Action::EnumableTarnEventsBase>()
+        .Apply(UIScene::SceneEvent::Describe<UIScene::SceneEvent>)
+        .Done();
+    TypeBuilder<UIScene::SyncExecuteQueue>("UIScene+SyncExecuteQueue")
+        .ScriptName("UIScene.SyncExecuteQueue")
+        .Constructor()
+        .Method("Queue", [](UIScene::SyncExecuteQueue& q, std::function<void()> action) { q.Queue(std::move(action)); },
+                {"action"})
+        .ReadOnly("executing", &UIScene::SyncExecuteQueue::executing)
+        .Done();
+    TypeBuilder<UIScene::OrderAllocator>("UIScene+OrderAllocator")
+        .ScriptName("UIScene.OrderAllocator")
+        .Constructor()
+        .Method("Request", &UIScene::OrderAllocator::Request)
+        .Method("Release", &UIScene::OrderAllocator::Release)
+        .Done();
     return TypeBuilder<UIScene>("UIScene")
         .Base<engine::Behaviour>()
         .Serialized("defaultUIPage", &UIScene::defaultUIPage)
         .Serialized("saveStateWhenDestroy", &UIScene::saveStateWhenDestroy)
         .Serialized("_disableTouchInTrans", &UIScene::_disableTouchInTrans)
+        .Serialized("_sceneEvent", &UIScene::_sceneEvent)
         .Serialized("_pagesNode", &UIScene::_pagesNode)
+        .ReadOnly("currentPageID",
+                  [](const UIScene& s) { return s.hasCurrentPage() ? engine::Value(s.currentPageID()) : engine::Value(); })
+        .ReadOnly("pagesNode", [](UIScene& s) { return s.pagesNode(); })
         .Method("ToPagePromise", &UIScene::ToPagePromise, {"options"})
         .Method("BackPromise", &UIScene::BackPromise)
         .Method("BackUntilPromise", &UIScene::BackUntilPromise, {"pageName"})

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/diagnostics/log_console.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/objects/scene_object.h"
 #include "platform/engine/objects/transform.h"
@@ -152,10 +153,40 @@ void UIVisiblity::InitializeIfNot() {
   set_visible(_defaultVisible);
 }
 
+// Whether linking this node under `above` would close a loop of links.
+bool UIVisiblity::LinksUpTo(const UIVisiblity* above) const {
+  size_t steps = 0;
+  for (const UIVisiblity* n = above; n; n = n->_parent.Get()) {
+    if (n == this) return true;
+    // Links only ever point up the object tree, so no walk is longer than the tree is deep.
+    if (++steps > kMaxLinkDepth) return true;
+  }
+  return false;
+}
+
 void UIVisiblity::RedirectParentUI() {
   UIVisiblity* found = FindParentUIVisiblity(GetSceneObject(), false);
   if (!found) return;  // a node without a node above keeps the link it had
   if (found == _parent.Get()) return;
+  if (LinksUpTo(found)) {
+    // A node kept a link to a parent it has since left (it was moved to a place without a
+    // node above), and that parent now sits below it. The links above `found` that no longer
+    // follow the object tree are stale: drop them, then link as usual.
+    for (UIVisiblity* n = found; n && n != this;) {
+      UIVisiblity* up = n->_parent.Get();
+      if (up && FindParentUIVisiblity(n->GetSceneObject(), false) != up) {
+        up->RemoveChild(n);
+        n->_parent.Reset();
+        break;
+      }
+      n = up;
+    }
+    if (LinksUpTo(found)) {
+      engine::Debug::LogError("UIVisiblity: linking " + Name() + " under " + found->Name() +
+                              " would close a loop of visibility nodes; the link is refused");
+      return;
+    }
+  }
   if (UIVisiblity* old = _parent.Get()) old->RemoveChild(this);
   _parent = found;
   found->AddChild(this);

@@ -108,6 +108,8 @@ class UIVisiblity : public engine::UIBehaviour {
   void AddChild(UIVisiblity* child);
   void RemoveChild(const UIVisiblity* child);
   void ApplyLayer(int layer);
+  bool LinksUpTo(const UIVisiblity* above) const;
+  static constexpr size_t kMaxLinkDepth = 4096;
 
   bool _initialized = false;
   engine::Ref<UIVisiblity> _parent;

@@ -1,5 +1,7 @@
 #include "platform/engine/objects/component.h"
 
+#include <atomic>
+
 #include "platform/engine/engine_internal.h"
 
 namespace engine {
@@ -7,6 +9,12 @@ namespace engine {
 using detail::Lifecycle;
 
 Component::~Component() = default;
+
+uint32_t detail::NextComponentKind() {
+  static std::atomic<uint32_t> next{0};
+  const uint32_t n = next.fetch_add(1, std::memory_order_relaxed);
+  return n < 32 ? 1u << n : 0u;
+}
 
 Transform* Component::GetTransform() const { return object_ ? object_->GetTransform() : nullptr; }
 

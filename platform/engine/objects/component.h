@@ -42,9 +42,49 @@ enum CallbackBits : uint32_t {
   kCallAll = kCallUpdate | kCallLateUpdate | kCallOnGUI,
 };
 
+class Component;
+class Behaviour;
+
+namespace detail {
+// A bit per type that components are visited by, handed out on first use
+// (0 once all 32 are taken: such types are cast every time).
+uint32_t NextComponentKind();
+template <class T>
+uint32_t ComponentKind() {
+  static const uint32_t bit = NextComponentKind();
+  return bit;
+}
+}  // namespace detail
+
 class Component : public Object {
  public:
   ~Component() override;
+
+  // This component as T, or null: dynamic_cast<T*>, but the answer for each
+  // type is kept on the component after the first ask, so visits over many
+  // components (activation, the canvas pass, GetComponent) test a bit instead
+  // of walking the type's bases. A Behaviour answers from a pointer it sets.
+  template <class T>
+  T* As() const {
+    using U = std::remove_const_t<T>;
+    if constexpr (std::is_same_v<U, Behaviour>) {
+      return as_behaviour_;
+    } else {
+      const uint32_t bit = detail::ComponentKind<U>();
+      if (bit == 0) return CastTo<U>(this);
+      if (!(kinds_known_ & bit)) {
+        kinds_known_ |= bit;
+        if (CastTo<U>(this)) kinds_held_ |= bit;
+      }
+      if (!(kinds_held_ & bit)) return nullptr;
+      if constexpr (std::is_base_of_v<Component, U>) {
+        return static_cast<U*>(const_cast<Component*>(this));  // known to be one
+      } else {
+        return CastTo<U>(this);  // an interface it does have
+      }
+    }
+  }
+  Behaviour* AsBehaviour() const { return as_behaviour_; }
 
   SceneObject* GetSceneObject() const { return object_; }
   Transform* GetTransform() const;
@@ -71,9 +111,19 @@ class Component : public Object {
   Component() = default;
 
  private:
+  // Out of line: the cast of a pointer the compiler cannot prove non-null.
+  template <class U>
+  [[gnu::noinline]] static U* CastTo(const Component* c) {
+    return dynamic_cast<U*>(const_cast<Component*>(c));
+  }
+
   friend class SceneObject;
+  friend class Behaviour;
   friend struct detail::Lifecycle;
   SceneObject* object_ = nullptr;
+  Behaviour* as_behaviour_ = nullptr;  // set by Behaviour's constructor
+  mutable uint32_t kinds_known_ = 0;   // As<T>: the types asked about
+  mutable uint32_t kinds_held_ = 0;    // ... and those this component is
   bool destroying_ = false;
   bool destroy_queued_ = false;
 };
@@ -144,7 +194,7 @@ class Behaviour : public Component {
   bool Started() const { return started_; }
 
  protected:
-  Behaviour() = default;
+  Behaviour() { as_behaviour_ = this; }
 
  private:
   friend struct detail::Lifecycle;

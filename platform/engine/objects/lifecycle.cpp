@@ -46,7 +46,7 @@ SceneObject* Lifecycle::NewObject(std::string name, bool rect, Transform* parent
 void Lifecycle::AttachComponent(EngineState& s, SceneObject* o, Component* c, uint32_t callbacks) {
   c->object_ = o;
   o->components_.push_back(c);
-  auto* b = dynamic_cast<Behaviour*>(c);
+  auto* b = c->AsBehaviour();
   if (!b) return;
   b->callbacks_ = callbacks;
   SlotAdd(s.all, b, &Behaviour::all_slot_);
@@ -76,7 +76,7 @@ void Lifecycle::RefreshActive(EngineState& s, SceneObject* o) {
     // A callback flipped this object again: the nested refresh has done the rest.
     if (o->active_in_hierarchy_ != now) return;
     Component* c = comps[i];
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = c->AsBehaviour()) {
       if (now && !b->awoken_ && !b->destroying_) {
         b->awoken_ = true;
         Call(s, [b] { b->Awake(); });
@@ -173,7 +173,7 @@ void Lifecycle::NotifyParentChanged(EngineState& s, Transform* t) {
   auto& comps = o->components_;
   for (size_t i = 0; i < comps.size();) {
     Component* c = comps[i];
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_ && !b->destroying_) {
+    if (auto* b = c->AsBehaviour(); b && b->awoken_ && !b->destroying_) {
       Call(s, [b] { b->OnTransformParentChanged(); });
     }
     if (i < comps.size() && comps[i] == c) ++i;
@@ -191,7 +191,7 @@ void Lifecycle::NotifyBehaviours(EngineState& s, SceneObject* o, void (Behaviour
   auto& comps = o->components_;
   for (size_t i = 0; i < comps.size();) {
     Component* c = comps[i];
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_ && !b->destroying_) {
+    if (auto* b = c->AsBehaviour(); b && b->awoken_ && !b->destroying_) {
       Call(s, [b, message] { (b->*message)(); });
     }
     if (i < comps.size() && comps[i] == c) ++i;
@@ -204,7 +204,7 @@ void Lifecycle::NotifyChildrenChanged(EngineState& s, Transform* t) {
   auto& comps = o->components_;
   for (size_t i = 0; i < comps.size();) {
     Component* c = comps[i];
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_ && !b->destroying_) {
+    if (auto* b = c->AsBehaviour(); b && b->awoken_ && !b->destroying_) {
       Call(s, [b] { b->OnTransformChildrenChanged(); });
     }
     if (i < comps.size() && comps[i] == c) ++i;
@@ -351,7 +351,7 @@ void Lifecycle::DestroyObjectNow(EngineState& s, SceneObject* o) {
     auto& comps = x->components_;
     for (size_t i = 0; i < comps.size();) {
       Component* c = comps[i];
-      if (auto* b = dynamic_cast<Behaviour*>(c)) SyncBehaviour(s, b);
+      if (auto* b = c->AsBehaviour()) SyncBehaviour(s, b);
       if (i < comps.size() && comps[i] == c) ++i;
     }
     x->active_in_hierarchy_ = false;
@@ -361,7 +361,7 @@ void Lifecycle::DestroyObjectNow(EngineState& s, SceneObject* o) {
     auto& comps = x->components_;
     for (size_t i = 0; i < comps.size();) {
       Component* c = comps[i];
-      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->IsAlive()) NotifyDestroy(s, b);
+      if (auto* b = c->AsBehaviour(); b && b->IsAlive()) NotifyDestroy(s, b);
       if (i < comps.size() && comps[i] == c) ++i;
     }
   }
@@ -383,7 +383,7 @@ void Lifecycle::DestroyObjectNow(EngineState& s, SceneObject* o) {
   Transform::TouchHierarchy();
   for (SceneObject* x : subtree) {
     for (Component* c : x->components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c)) Unschedule(s, b);
+      if (auto* b = c->AsBehaviour()) Unschedule(s, b);
       c->MarkDestroyed();
     }
     x->MarkDestroyed();
@@ -399,7 +399,7 @@ void Lifecycle::DestroyComponentNow(EngineState& s, Component* c) {
   if (RefuseTransform(c)) return;
   c->destroying_ = true;
   SceneObject* o = c->object_;
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = c->AsBehaviour()) {
     SyncBehaviour(s, b);
     NotifyDestroy(s, b);
     // OnDisable or OnDestroy destroyed the whole object, and this component went with it.
@@ -471,7 +471,7 @@ void Lifecycle::DestroyAll(EngineState& s) {
       for (SceneObject* x : subtree) {
         for (Component* c : x->components_) {
           // Their routines end now: a routine must never outlive its host.
-          if (auto* b = dynamic_cast<Behaviour*>(c); b && b->routine_count_ > 0) StopAllFor(s, b);
+          if (auto* b = c->AsBehaviour(); b && b->routine_count_ > 0) StopAllFor(s, b);
           c->MarkDestroyed();
         }
         x->MarkDestroyed();

@@ -38,7 +38,7 @@ struct ComponentVisitor {
 template <class T>
 ComponentVisitor FirstOf(T*& out) {
   return {&out, [](void* ctx, Component* c) {
-            if (T* t = dynamic_cast<T*>(c)) {
+            if (T* t = c->template As<T>()) {
               *static_cast<T**>(ctx) = t;
               return true;
             }
@@ -49,7 +49,7 @@ ComponentVisitor FirstOf(T*& out) {
 template <class T>
 ComponentVisitor AllOf(std::vector<T*>& out) {
   return {&out, [](void* ctx, Component* c) {
-            if (T* t = dynamic_cast<T*>(c)) static_cast<std::vector<T*>*>(ctx)->push_back(t);
+            if (T* t = c->template As<T>()) static_cast<std::vector<T*>*>(ctx)->push_back(t);
             return false;
           }};
 }

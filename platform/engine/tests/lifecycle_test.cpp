@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -379,6 +380,42 @@ TEST_F(LifecycleTest, ComponentLookups) {
   EXPECT_EQ(SceneObject::Find("Root/Mid/Leaf"), leaf);
   EXPECT_EQ(SceneObject::Find("/Root/Mid"), mid);
   EXPECT_EQ(SceneObject::Find("Mid/Leaf"), nullptr);  // a path starts at a root
+}
+
+template <int N>
+struct Numbered {
+  virtual ~Numbered() = default;
+};
+class Numbered7 : public Behaviour, public Numbered<7> {};
+template <class T>
+bool SameAsCast(engine::Component* c) {
+  return c->As<T>() == dynamic_cast<T*>(c) && c->As<T>() == dynamic_cast<T*>(c);  // asked twice: kept
+}
+template <int... N>
+bool AllNumberedAgree(engine::Component* c, std::integer_sequence<int, N...>) {
+  return (SameAsCast<Numbered<N>>(c) && ...);
+}
+
+// The casts kept on each component answer as dynamic_cast does: classes,
+// interfaces, plain components, and types asked about after every kept bit
+// is taken (40 types here), which are cast each time.
+TEST_F(LifecycleTest, CastsKeptOnTheComponentMatchDynamicCast) {
+  auto* o = SceneObject::Create("A");
+  std::vector<engine::Component*> comps = {o->AddComponent<Tagged>(), o->AddComponent<Plain>(),
+                                           o->AddComponent<Numbered7>(), o->GetTransform()};
+  for (size_t i = 0; i < comps.size(); ++i) {
+    SCOPED_TRACE(i);
+    engine::Component* c = comps[i];
+    EXPECT_TRUE(SameAsCast<Marker>(c));
+    EXPECT_TRUE(SameAsCast<Tagged>(c));
+    EXPECT_TRUE(SameAsCast<Plain>(c));
+    EXPECT_TRUE(SameAsCast<Behaviour>(c));
+    EXPECT_TRUE(SameAsCast<engine::Transform>(c));
+    EXPECT_TRUE(SameAsCast<const Plain>(c));
+    EXPECT_TRUE(AllNumberedAgree(c, std::make_integer_sequence<int, 40>{}));
+  }
+  EXPECT_EQ(o->GetComponent<Numbered<7>>(), dynamic_cast<Numbered<7>*>(comps[2]));
+  EXPECT_EQ(o->GetComponent<Marker>(), dynamic_cast<Marker*>(comps[0]));
 }
 
 // Looks itself up while it is being constructed, before it is on an object.

@@ -41,7 +41,7 @@ template <class T, class F>
 void ForEachOwn(const SceneObject* o, F&& f) {
   using Fn = std::remove_reference_t<F>;
   o->VisitOwn({const_cast<void*>(static_cast<const void*>(&f)), [](void* ctx, Component* c) {
-                 T* t = dynamic_cast<T*>(c);
+                 T* t = c->template As<T>();
                  return t ? static_cast<bool>((*static_cast<Fn*>(ctx))(t)) : false;
                }});
 }

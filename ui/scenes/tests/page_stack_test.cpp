@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/engine/base/errors.h"
 #include "platform/engine/testing/engine_fixture.h"
 
 namespace {
@@ -192,6 +195,47 @@ TEST_F(PageStackTest, IndexQueries) {
     EXPECT_EQ(PageStack::FindVisiblePageCeilToStackIndex(top, c.index, isVisible), c.page);
   }
   EXPECT_EQ(PageStack::FindVisiblePageCeilToStackIndex(nullptr, -1, isVisible), std::nullopt);
+}
+
+// A chain whose links loop (scripts write the links) is refused by every walk
+// with one clear error, through pre, through child, or at the top itself.
+TEST_F(PageStackTest, WalksRefuseALoopingChain) {
+  const char* kLoop = "Page stack is corrupt: its links loop back to page ";
+  for (int shape = 0; shape < 3; ++shape) {
+    SCOPED_TRACE(shape);
+    NodePtr top = Build("C,B|A");
+    NodePtr b = top->pre, a = b->child;
+    if (shape == 0) a->pre = top;            // the bottom links back to the top
+    if (shape == 1) b->pre = top;            // B keeps its child and gains a pre back to C
+    if (shape == 2) top->pre = top;          // the top links to itself
+    const std::vector<std::pair<const char*, std::function<void()>>> walks = {
+        {"Depth", [&] { PageStack::Depth(top); }},
+        {"StackIndexOfPageID", [&] { PageStack::StackIndexOfPageID(top, "none"); }},
+        {"NodeAt -9", [&] { PageStack::NodeAt(top, -9); }},
+        {"NodeAt INT_MIN", [&] { PageStack::NodeAt(top, INT32_MIN); }},
+        {"FindPageIDByStackIndex", [&] { PageStack::FindPageIDByStackIndex(top, 1); }},
+        {"Ceil", [&] { PageStack::FindVisiblePageCeilToStackIndex(top, INT32_MIN, nullptr); }},
+        {"Insert", [&] { PageStack::Insert(top, "X", -9); }},
+        {"RemoveBelowTop", [&] { PageStack::RemoveBelowTop(top, "none"); }},
+        {"CheckChain", [&] { PageStack::CheckChain(top); }},
+    };
+    for (const auto& [name, walk] : walks) {
+      SCOPED_TRACE(name);
+      try {
+        walk();
+        ADD_FAILURE() << "not refused";
+      } catch (const engine::Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(kLoop, 0), 0u) << e.what();
+      }
+    }
+    if (shape == 2) {
+      for (const auto& walk : std::vector<std::function<void()>>{[&] { PageStack::VisibleTopGroup(top); },
+                                                                 [&] { PageStack::TopGroupBottomUp(top); }})
+        EXPECT_THROW(walk(), engine::Exception);
+    }
+    // Break the loop so the nodes are freed.
+    a->pre = b->pre = top->pre = nullptr;
+  }
 }
 
 TEST_F(PageStackTest, SavedStacksKeepTheSameNodes) {

@@ -196,6 +196,80 @@ TEST_F(ScriptHooksTest, RecoverHooksFromScripts) {
   EXPECT_EQ(Log(), "");
 }
 
+// A saved chain whose links loop, handed over by a script, is refused when the
+// scene restores it: the initialisation fails with a clear error, the stack
+// stays empty and the next transition runs. A loop made in the live stack is
+// refused by every walk over it.
+TEST_F(ScriptHooksTest, ALoopingSavedChainIsRefused) {
+  Run(R"(
+    a = UIScene.PageNode.New() a.pageID = "home"
+    b = UIScene.PageNode.New() b.pageID = "shop"
+    a.pre = b b.pre = a
+    UIScene.ReplaceStateSave("Main", a)
+  )");
+  UIScene* scene = MakeScene("Main", "home");
+  auto wait = scene->WaitInitializeEnd();
+  wait->Catch([](engine::Value v) { return v; });
+  ASSERT_TRUE(Settle(wait));
+  ASSERT_EQ(wait->state(), Promise::State::Rejected);
+  EXPECT_EQ(ErrorText(wait->result()), "Page stack is corrupt: its links loop back to page home");
+  EXPECT_EQ(scene->stackNode(), nullptr);
+  EXPECT_FALSE(UIScene::HasStateSave("Main"));
+  ASSERT_TRUE(Settle(scene->ToPagePromise(To("home", PageTransitiveMode::Single))));
+  EXPECT_EQ(scene->currentPageID(), "home");
+
+  SetGlobal("scene", scene);
+  UIScene::PageNodePtr top = scene->stackNode();
+  top->pre = top;
+  Run(R"(
+    a.pre = nil
+    for _, f in ipairs({function() return scene:StackIndexOfPageID("x") end,
+                        function() return scene:FindPageIDByStackIndex(1) end,
+                        function() return scene:IsPageInStack("x") end}) do
+      local ok, err = pcall(f)
+      assert(not ok and tostring(err):find("its links loop back to page home", 1, true), tostring(err))
+    end
+  )");
+  top->pre = nullptr;
+  Run(R"(assert(scene:StackIndexOfPageID("home") == -1))");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+// The scene's top page ID and pages node, and its small nested types, as
+// scripts read and drive them.
+TEST_F(ScriptHooksTest, SceneMembersAndNestedTypesFromScripts) {
+  // Nested types no bind list names yet: bound here the way the lists bind theirs.
+  for (const char* name : {"UIScene.EventType", "UIScene.SyncExecuteQueue", "UIScene.OrderAllocator"}) {
+    const engine::TypeInfo* t = engine::TypeRegistry::FindByScriptName(name);
+    ASSERT_NE(t, nullptr) << name;
+    vm->BindType(*t);
+  }
+  UIScene* scene = MakeScene("Main", "home");
+  SetGlobal("scene", scene);
+  Run(R"(
+    assert(scene.currentPageID == nil)
+    assert(scene.pagesNode.name == "Main", tostring(scene.pagesNode))
+    assert(UIScene.EventType.BeginToPageAsync == 0 and UIScene.EventType.EndToPageAsync == 1)
+  )");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  Run(R"(
+    assert(scene.currentPageID == "home", tostring(scene.currentPageID))
+    log = {}
+    local q = UIScene.SyncExecuteQueue.New()
+    local alloc = UIScene.OrderAllocator.New()
+    q:Queue(function()
+      log[#log + 1] = "a" .. tostring(q.executing)
+      q:Queue(function() log[#log + 1] = "c" .. alloc:Request() end)  -- joins the running loop
+      log[#log + 1] = "b" .. alloc:Request()
+    end)
+    q:Queue(function() error("boom") end)
+    q:Queue(function() alloc:Release() log[#log + 1] = "d" .. alloc:Request() end)
+    assert(q.executing == false)
+  )");
+  EXPECT_EQ(Log(), "atrue b1 c2 d2");
+  ExpectLog(engine::LogType::Error, "boom");
+}
+
 // onPagePrepared hears each page the manager caches; read back it is the
 // same function; removed, it hears nothing more.
 TEST_F(ScriptHooksTest, PagePreparedFromScripts) {

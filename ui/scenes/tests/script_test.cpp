@@ -1,5 +1,6 @@
 // The UI scene types as scripts see them through the bind lists.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,40 @@ TEST_F(ScriptTest, MaskAndRegistryFromScripts) {
     assert(UISceneManager.top == nil and UISceneManager.activeSceneCount == 0)
   )");
   EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+// A node moved out from under every node keeps its old link; moving that old
+// parent below it afterwards drops the stale link instead of closing a loop,
+// so hiding either one still ends.
+TEST_F(ScriptTest, ReparentingFromAScriptNeverClosesAVisibilityLoop) {
+  for (const char* wrap : {"%s"}) {
+    SCOPED_TRACE(wrap);
+    vm = std::make_unique<luabind::LuaVm>();
+    Corvid::RegisterBindLists(*vm);
+    auto* p = MakeNode("p", nullptr, Mode::TransformScale, true);
+    auto* n = MakeNode("n", p->GetSceneObject(), Mode::TransformScale, true);
+    ASSERT_EQ(n->parentUI(), p);
+    SetObject("p", p);
+    SetObject("n", n);
+    char code[1024];
+    std::snprintf(code, sizeof code, wrap, R"(
+      n.transform:SetParent(nil)
+      p.transform:SetParent(n.transform)
+      n.visible = false
+      assert(p.visibleInHierarchy == false and n.visibleInHierarchy == false)
+      n.visible = true
+      p.visible = false
+      assert(n.visibleInHierarchy == true and p.visibleInHierarchy == false)
+    )");
+    Run(code);
+    EXPECT_EQ(p->parentUI(), n);
+    EXPECT_EQ(n->parentUI(), nullptr);
+    EXPECT_EQ(n->childUIs(), std::vector<UDesign::UIVisiblity*>{p});
+    EXPECT_TRUE(p->childUIs().empty());
+    engine::Destroy(p->GetSceneObject());
+    engine::Destroy(n->GetSceneObject());
+    Tick();
+  }
 }
 
 }  // namespace

@@ -44,23 +44,32 @@ TEST_F(UICacheTest, InactiveEvictedPagesAreDestroyedActiveOnesStay) {
 
 TEST_F(UICacheTest, EvictionCycleEndsWhenEveryPageIsActive) {
   UICache cache(2);
-  Page* a = AutoPage("a");
-  Page* b = AutoPage("b");
-  Page* c = AutoPage("c");
-  cache.Set("a", a);
-  cache.Set("b", b);
-  cache.Set("c", c);  // every page active: one pass, nothing released
+  engine::Ref<UIPage> a(AutoPage("a")), b(AutoPage("b")), c(AutoPage("c"));
+  cache.Set("a", a.Get());
+  cache.Set("b", b.Get());
+  cache.Set("c", c.Get());  // every page active: one pass, nothing released
   Tick();
   EXPECT_EQ(cache.KeySet().size(), 3u);
   EXPECT_EQ(cache.lruCount(), 3);
-  for (Page* p : {a, b, c}) EXPECT_TRUE(p->IsAlive());
-  // Once a page is inactive, the next set releases pages again.
+  for (const auto& p : {a, b, c}) EXPECT_TRUE(p) << "released while active";
+  // Once the least recent page is inactive, the next set releases it (one per set).
   a->GetSceneObject()->SetActive(false);
   b->GetSceneObject()->SetActive(false);
-  cache.Set("d", AutoPage("d"));
+  engine::Ref<UIPage> d(AutoPage("d"));
+  cache.Set("d", d.Get());
   Tick();
-  EXPECT_LE(cache.lruCount(), 3);
-  EXPECT_TRUE(c->IsAlive());
+  EXPECT_FALSE(a) << "the inactive least recent page was not released";
+  EXPECT_FALSE(cache.ContainsKey("a"));
+  EXPECT_EQ(cache.lruCount(), 3);
+  for (const auto& p : {b, c, d}) EXPECT_TRUE(p);
+  // The next set releases the next inactive page.
+  engine::Ref<UIPage> e(AutoPage("e"));
+  cache.Set("e", e.Get());
+  Tick();
+  EXPECT_FALSE(b);
+  EXPECT_FALSE(cache.ContainsKey("b"));
+  for (const auto& p : {c, d, e}) EXPECT_TRUE(p);
+  EXPECT_EQ(cache.Get("c"), c.Get());
 }
 
 TEST_F(UICacheTest, MoveToAnotherCacheTakesThePieceWithoutReleasingIt) {

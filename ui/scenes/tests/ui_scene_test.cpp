@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/engine/objects/scene_object.h"
+#include "platform/engine/reflection/scene_data.h"
 #include "platform/engine/ui/canvas.h"
 #include "ui/scenes/event_system_manager.h"
 #include "ui/scenes/page_stack.h"
@@ -197,6 +200,66 @@ TEST_F(UISceneTest, DestroyedSceneRejectsQueuedTransitionsAndReturnsTheirCounts)
   EXPECT_EQ(EventSystemManager::maskCount(), 0);
 }
 
+// A page still loading when its scene is destroyed is not left at the root of
+// the engine scene, cached but in no scene: it is destroyed when it arrives,
+// unless another scene waiting for the same load takes it.
+TEST_F(UISceneTest, APageArrivingForADestroyedSceneIsReleased) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared with a live scene" : "alone");
+    UIScene* gone = MakeScene(shared ? "GoneShared" : "Gone", "home");
+    UIScene* live = MakeScene(shared ? "LiveShared" : "Live", "home");
+    ASSERT_TRUE(Settle(gone->WaitInitializeEnd()));
+    ASSERT_TRUE(Settle(live->WaitInitializeEnd()));
+    ASSERT_EQ(UIPageManager::Get("shop"), nullptr);
+    auto lost = gone->ToPagePromise(To("shop", Mode::Single));
+    lost->Catch([](engine::Value v) { return v; });
+    auto other = shared ? live->ToPagePromise(To("shop", Mode::Single)) : nullptr;
+    engine::Destroy(gone->GetSceneObject());
+    ASSERT_TRUE(Settle(lost));
+    if (other) {
+      ASSERT_TRUE(Settle(other));
+    }
+    Tick(2);
+    EXPECT_EQ(lost->state(), Promise::State::Rejected);
+    EXPECT_EQ(RootsNamed("shop"), 0);
+    EXPECT_EQ(RootsNamed("__ToBeDestroy"), 0);
+    UIPage* cached = UIPageManager::Get("shop");
+    if (shared) {
+      ASSERT_NE(cached, nullptr);
+      EXPECT_EQ(cached->scene(), live);
+      EXPECT_EQ(PageOf(other), cached);
+      EXPECT_TRUE(cached->visible());
+    } else {
+      EXPECT_EQ(cached, nullptr);
+    }
+    EXPECT_EQ(EventSystemManager::maskCount(), 0);
+    engine::Destroy(live->GetSceneObject());
+    Tick();
+  }
+}
+
+// The scene's inspector events come in with the scene data and go out again.
+TEST_F(UISceneTest, SceneEventsAreKeptWithTheSceneData) {
+  auto tree = engine::Json::parse(R"({"name": "Stored", "components": [{"$type": "UIScene",
+      "defaultUIPage": "home", "_sceneEvent": {"_entrys": [{"_enumName": "EndToPageAsync"},
+      {"_enumName": "BeginToPageAsync"}]}}]})");
+  engine::SceneObject* o = engine::SceneData::Read(tree, canvas_->GetTransform());
+  ASSERT_NE(o, nullptr);
+  auto* scene = o->GetComponent<UIScene>();
+  ASSERT_NE(scene, nullptr);
+  UIScene::SceneEvent& events = scene->sceneEvent();
+  ASSERT_EQ(events.eventCount(), 2);
+  EXPECT_EQ(events.GetEntry(UIScene::EventType::BeginToPageAsync), events.entrys()[1]);
+  EXPECT_EQ(events.GetEntry(UIScene::EventType::EndToPageAsync), events.entrys()[0]);
+  engine::Json written = engine::SceneData::Write(*o);
+  const engine::Json* stored = nullptr;
+  for (const auto& c : written["components"])
+    if (c.value("$type", "") == "UIScene") stored = &c;
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ((*stored)["_sceneEvent"]["_entrys"][1]["_enumName"], "BeginToPageAsync");
+  EXPECT_EQ((*stored)["defaultUIPage"], "home");
+}
+
 TEST_F(UISceneTest, EmptyDefaultPageFailsTheInitialisationAndTheQueueMovesOn) {
   UIScene* scene = MakeScene("Main", "");
   auto wait = scene->WaitInitializeEnd();
@@ -301,6 +364,30 @@ TEST_F(UIScenePlacementTest, AdditiveBelowTheTopIsPlacedBeneathItsCeiling) {
     EXPECT_EQ(scene->StackIndexOfPageID("mail"), c.stackIndex == -3 ? -3 : -2);
     engine::DestroyImmediate(o);
   }
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+}
+
+// An Additive index that names no entry below the top (past the depth, or the
+// ends of the int range, which scripts may pass) puts the page on top: it is
+// drawn on top and takes the focus from the page it covers.
+TEST_F(UIScenePlacementTest, AdditiveThatLandsOnTopIsDrawnOnTop) {
+  int n = 0;
+  for (int index : {-10, 3, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(index);
+    UIScene* scene = MakeScene("Top" + std::to_string(++n), "home");
+    ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+    ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", Mode::Additive))));
+    auto mail = scene->ToPagePromise(To("mail", Mode::Additive, index));
+    ASSERT_TRUE(Settle(mail));
+    ASSERT_EQ(mail->state(), Promise::State::Resolved);
+    EXPECT_EQ(Stack(scene), "mail,shop,home");
+    EXPECT_EQ(Siblings(scene), "home,shop,mail");
+    EXPECT_TRUE(scene->GetPage("mail")->isFocused());
+    EXPECT_FALSE(scene->GetPage("shop")->isFocused());
+    EXPECT_TRUE(scene->GetPage("shop")->visible());
+    engine::DestroyImmediate(scene->GetSceneObject());
+  }
+  EXPECT_EQ(CountLogs(engine::LogType::Error, "Can not find visible page"), 0);
   EXPECT_EQ(EventSystemManager::maskCount(), 0);
 }
 
