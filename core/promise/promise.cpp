@@ -111,7 +111,7 @@ void Promise::ResolveWith(V&& value, Ptr self) {
     }
     // Adopt: stay Pending until the other promise's handlers run; its progress is not followed.
     _waitingOn = other.get();
-    other->_links.push_back(Link{Link::Kind::Adopt, true, false, 0, self ? std::move(self) : Self(), nullptr, nullptr, nullptr});
+    other->_links.push_back(Link(Link::Kind::Adopt, true, 0, self ? std::move(self) : Self(), nullptr));
     ++other->_waitingCallbacks;
     other->QueueExecuteCallbacksIfCan();
     return;
@@ -286,7 +286,7 @@ void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWei
     return;
   }
   child->_waitingOn = returned.get();
-  returned->_links.push_back(Link{Link::Kind::Follow, true, false, progressWeight, child, Self(), nullptr, nullptr});
+  returned->_links.push_back(Link(Link::Kind::Follow, true, progressWeight, child, Self()));
   ++returned->_waitingCallbacks;
   returned->QueueExecuteCallbacksIfCan();
 }
@@ -295,8 +295,7 @@ void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWei
 
 Promise::Ptr Promise::OnProgress(ProgressUpdate update) {
   if (update) {
-    _links.push_back(Link{Link::Kind::Listener, false, false, 0, nullptr,
-                          std::make_shared<ProgressUpdate>(std::move(update)), nullptr, nullptr});
+    _links.push_back(Link(Link::Kind::Listener, false, 0, nullptr, std::make_shared<ProgressUpdate>(std::move(update))));
   }
   return Self();
 }

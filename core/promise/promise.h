@@ -157,6 +157,11 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
   // progress. Entries stay for their progress relays after the callbacks ran.
   struct Link {
     enum class Kind : uint8_t { Chain, Follow, Adopt, Listener };
+    // Declared constructors: clang takes a nested struct with member initialisers as
+    // not default-constructible while the enclosing class is still incomplete.
+    Link() noexcept {}
+    Link(Kind kind, bool waiting, int32_t weight, Ptr target, std::shared_ptr<void> extra) noexcept
+        : kind(kind), waiting(waiting), weight(weight), target(std::move(target)), extra(std::move(extra)) {}
     Kind kind = Kind::Chain;
     bool waiting = false;  // its callbacks have not run yet
     bool syncMode = false;
