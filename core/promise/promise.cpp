@@ -19,11 +19,6 @@ namespace {
 
 Value CurrentError() { return Value::FromError(std::current_exception()); }
 
-std::unique_ptr<Promise::EventPromiseError> Boxed(Promise::EventPromiseError onError) {
-  if (!onError) return nullptr;
-  return std::make_unique<Promise::EventPromiseError>(std::move(onError));
-}
-
 void LogMissingCatch(const Value& reason) {
   engine::Debug::LogError(engine::Format("Missing Catch for error:{0}", reason.ToString()));
 }
@@ -33,29 +28,43 @@ void LogMissingCatch(const Value& reason) {
 namespace {
 // Promises whose last owner is a promise being destroyed: the outermost
 // destructor frees them one after another instead of nesting, so freeing a
-// long chain does not nest as deep as the chain is long.
-thread_local std::vector<Promise::Ptr>* t_dying = nullptr;
+// long chain does not nest as deep as the chain is long. A chain hands on one
+// promise at a time, which waits in `next`; more go to `more`.
+struct Dying {
+  Promise::Ptr next;
+  std::vector<Promise::Ptr> more;
+};
+thread_local Dying* t_dying = nullptr;
 }  // namespace
 
 Promise::~Promise() {
   const bool outermost = t_dying == nullptr;
-  std::vector<Ptr> dying;
-  std::vector<Ptr>& sink = outermost ? dying : *t_dying;
-  for (size_t i = 0; i < _links.size(); ++i) {
-    Link& l = _links[i];
-    if (!l.target) continue;
+  Dying local;
+  Dying& sink = outermost ? local : *t_dying;
+  _links.for_each([this, &sink](Link& l) {
+    if (!l.target) return;
     // Whoever still waits on this promise (a chained child, a follower, an adopter) stops pointing at it.
     if (l.kind != Link::Kind::Listener && l.target->_waitingOn == this) {
       l.target->_waitingOn = nullptr;
     }
-    if (l.target.use_count() == 1) sink.push_back(std::move(l.target));
-  }
-  if (!outermost || dying.empty()) return;
-  t_dying = &dying;
-  while (!dying.empty()) {
-    Ptr last = std::move(dying.back());
-    dying.pop_back();
-    last.reset();  // may append its own children
+    if (l.target.use_count() == 1) {
+      if (!sink.next) {
+        sink.next = std::move(l.target);
+      } else {
+        sink.more.push_back(std::move(l.target));
+      }
+    }
+  });
+  if (!outermost || !local.next) return;
+  t_dying = &local;
+  for (;;) {
+    Ptr last = std::move(local.next);
+    if (!last) {
+      if (local.more.empty()) break;
+      last = std::move(local.more.back());
+      local.more.pop_back();
+    }
+    last.reset();  // may hand on its own children
   }
   t_dying = nullptr;
 }
@@ -99,21 +108,32 @@ void Promise::DoResolve(const Value& value, Ptr self) { ResolveWith(value, std::
 void Promise::DoResolve(Value&& value, Ptr self) { ResolveWith(std::move(value), std::move(self)); }
 
 template <class V>
-void Promise::ResolveWith(V&& value, Ptr self) {
+void Promise::ResolveWith(V&& value, Ptr&& self) {
   if (_state != State::Pending) {
     engine::Debug::LogWarning("Only pending promise can be resolved.");
     return;
   }
-  if (Ptr other = From(value)) {
-    if (WouldWaitOnItself(other.get())) {
-      RejectCycle();
+  if (value.Kind() == engine::ValueKind::Host) {
+    if (Ptr other = From(value)) {
+      if (WouldWaitOnItself(other.get())) {
+        RejectCycle();
+        return;
+      }
+      // Adopt: stay Pending until the other promise's handlers run; its progress is not followed.
+      _waitingOn = other.get();
+      other->_links.emplace_back(Link::Kind::Adopt, true, 0, self ? std::move(self) : Self(), nullptr);
+      ++other->_waitingCallbacks;
+      other->QueueExecuteCallbacksIfCan();
       return;
     }
-    // Adopt: stay Pending until the other promise's handlers run; its progress is not followed.
-    _waitingOn = other.get();
-    other->_links.push_back(Link(Link::Kind::Adopt, true, 0, self ? std::move(self) : Self(), nullptr));
-    ++other->_waitingCallbacks;
-    other->QueueExecuteCallbacksIfCan();
+  }
+  ResolvePlain(std::forward<V>(value), std::move(self));
+}
+
+template <class V>
+void Promise::ResolvePlain(V&& value, Ptr&& self) {
+  if (_state != State::Pending) {
+    engine::Debug::LogWarning("Only pending promise can be resolved.");
     return;
   }
   _state = State::Resolved;
@@ -147,13 +167,13 @@ void Promise::Settle(const Promise& from, Ptr self) {
 
 // ---- queueing and executing ----
 
-void Promise::QueueExecuteCallbacks(Ptr self) {
+void Promise::QueueExecuteCallbacks(Ptr&& self) {
   _isCallbacksQueued = true;
   PromiseComp::QueuePromise(self ? std::move(self) : Self());
 }
 
 void Promise::QueueExecuteCallbacksIfCan() {
-  if (_state != State::Pending && !_isCallbacksQueued) QueueExecuteCallbacks();
+  if (_state != State::Pending && !_isCallbacksQueued) QueueExecuteCallbacks(nullptr);
 }
 
 void Promise::ExecuteCallbacks() {
@@ -166,69 +186,64 @@ void Promise::ExecuteCallbacks() {
   }
   // First registered first; callbacks registered meanwhile run in this loop.
   while (_nextCallback < _links.size()) {
-    Link& l = _links[_nextCallback++];
+    const uint32_t index = _nextCallback++;
+    Link& l = _links[index];
     if (!l.waiting) continue;
     l.waiting = false;
     --_waitingCallbacks;
-    // Out of the list before the call: the list may grow (and move) while it runs.
-    Reaction r{l.kind, l.syncMode, l.weight, l.kind == Link::Kind::Adopt ? std::move(l.target) : l.target,
-               std::move(l.onSuccess), std::move(l.onError)};
-    RunReaction(r, resolved);
-  }
-}
-
-void Promise::RunReaction(Reaction& r, bool resolved) {
-  switch (r.kind) {
-    case Link::Kind::Chain:
-      if (resolved) {
-        CallOnResolved(r);
-      } else {
-        CallOnReject(r);
+    switch (l.kind) {
+      case Link::Kind::Chain: {
+        // The callbacks leave the list before the call: the list may grow (and move) while
+        // one runs. The child stays in its link (links are never removed while this promise
+        // lives, and the queue entry that runs this keeps it alive), so it is read back by index.
+        EventPromiseSuccess onSuccess = std::move(l.onSuccess);
+        std::unique_ptr<EventPromiseError> onError = std::move(l.onError);
+        EventPromiseSuccess* handler = resolved ? (onSuccess ? &onSuccess : nullptr) : onError.get();
+        RunChain(
+            l.target.get(), [this, index] { return _links[index].target; }, resolved, handler, l.weight,
+            l.syncMode);
+        break;
       }
-      break;
-    case Link::Kind::Follow:
-    case Link::Kind::Adopt:
-      // The internal handlers of a followed or adopted promise settle their target.
-      try {
-        Promise* target = r.target.get();
-        target->Settle(*this, std::move(r.target));
-      } catch (...) {
-        LogMissingCatch(CurrentError());
+      case Link::Kind::Follow:
+      case Link::Kind::Adopt: {
+        // The internal handlers of a followed or adopted promise settle their target.
+        Ptr target = l.kind == Link::Kind::Adopt ? std::move(l.target) : l.target;
+        try {
+          Promise* t = target.get();
+          t->Settle(*this, std::move(target));
+        } catch (...) {
+          LogMissingCatch(CurrentError());
+        }
+        break;
       }
-      break;
-    case Link::Kind::Listener:
-      break;
+      case Link::Kind::Listener:
+        break;
+    }
   }
 }
 
 // ---- chaining ----
 
-Promise::Ptr Promise::Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight,
-                           bool syncMode) {
+Promise::Ptr Promise::ThenImpl(EventPromiseSuccess&& onSuccess, EventPromiseError* onError, int32_t progressWeight,
+                               bool syncMode) {
   Ptr child = MakePending();
   // The child's executor; its failures are handled like any executor's.
   try {
     if (syncMode && _state != State::Pending) {
-      Reaction r{Link::Kind::Chain, syncMode, progressWeight, child, std::move(onSuccess), Boxed(std::move(onError))};
-      if (_state == State::Resolved) {
-        CallOnResolved(r);
-      } else {
-        CallOnReject(r);
-      }
+      EventPromiseSuccess success = std::move(onSuccess);
+      EventPromiseError error = onError ? std::move(*onError) : nullptr;
+      const bool resolved = _state == State::Resolved;
+      EventPromiseSuccess& handler = resolved ? success : error;
+      RunChain(
+          child.get(), [&child] { return child; }, resolved, handler ? &handler : nullptr, progressWeight, syncMode);
     } else {
       // The progress relay to the child, and the two callbacks.
       // The child waits on this promise until its callbacks run: resolving this promise with the
       // child (or with anything that waits on the child) is then seen as the cycle it is.
       child->_waitingOn = this;
-      auto boxedError = Boxed(std::move(onError));
-      // Filled in place: nothing below throws, so the link is whole once it is in the list.
-      Link& link = _links.emplace_back();
-      link.waiting = true;
-      link.syncMode = syncMode;
-      link.weight = progressWeight;
-      link.target = child;
-      link.onSuccess = std::move(onSuccess);
-      link.onError = std::move(boxedError);
+      std::unique_ptr<EventPromiseError> boxedError;  // on the heap: most links have none
+      if (onError && *onError) boxedError = std::make_unique<EventPromiseError>(std::move(*onError));
+      _links.emplace_back(syncMode, progressWeight, child, std::move(onSuccess), std::move(boxedError));
       ++_waitingCallbacks;
       QueueExecuteCallbacksIfCan();
     }
@@ -239,46 +254,36 @@ Promise::Ptr Promise::Then(EventPromiseSuccess onSuccess, EventPromiseError onEr
   return child;
 }
 
-void Promise::CallOnResolved(Reaction& r) {
-  if (!r.onSuccess) {
-    Promise* target = r.target.get();
-    target->DoResolve(_result, std::move(r.target));
+template <class GetOwner>
+void Promise::RunChain(Promise* child, GetOwner&& owner, bool resolved, EventPromiseSuccess* handler,
+                       int32_t progressWeight, bool syncMode) {
+  if (!handler) {
+    // Pass-through of the outcome.
+    if (resolved) {
+      child->DoResolve(_result, owner());
+    } else {
+      child->DoReject(_result, owner());
+    }
     return;
   }
-  Promise* target = r.target.get();  // stays alive: the progress relay and the queue hold it too
   try {
-    Value res = r.onSuccess(_result);
-    ProcessCallbackResult(r.target, std::move(res), r.progressWeight, r.syncMode);
+    Value res = (*handler)(_result);
+    ProcessCallbackResult(child, owner, std::move(res), progressWeight, syncMode);
   } catch (...) {
-    target->DoReject(CurrentError());
+    child->DoReject(CurrentError());
   }
 }
 
-void Promise::CallOnReject(Reaction& r) {
-  if (!r.onError) {
-    Promise* target = r.target.get();
-    target->DoReject(_result, std::move(r.target));
-    return;
-  }
-  Promise* target = r.target.get();
-  try {
-    Value res = (*r.onError)(_result);
-    ProcessCallbackResult(r.target, std::move(res), r.progressWeight, r.syncMode);
-  } catch (...) {
-    target->DoReject(CurrentError());
-  }
-}
-
-void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWeight, bool syncMode) {
-  Ptr returned = From(res);
+template <class GetOwner>
+void Promise::ProcessCallbackResult(Promise* child, GetOwner&& owner, Value&& res, int32_t progressWeight,
+                                    bool syncMode) {
+  Ptr returned = res.Kind() == engine::ValueKind::Host ? From(res) : nullptr;
   if (!returned) {
-    Promise* target = child.get();
-    target->DoResolve(std::move(res), std::move(child));
+    child->ResolvePlain(std::move(res), owner());
     return;
   }
   if (syncMode && returned->_state != State::Pending) {
-    Promise* target = child.get();
-    target->Settle(*returned, std::move(child));
+    child->Settle(*returned, owner());
     return;
   }
   if (child->WouldWaitOnItself(returned.get())) {
@@ -286,7 +291,7 @@ void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWei
     return;
   }
   child->_waitingOn = returned.get();
-  returned->_links.push_back(Link(Link::Kind::Follow, true, progressWeight, child, Self()));
+  returned->_links.emplace_back(Link::Kind::Follow, true, progressWeight, owner(), Self());
   ++returned->_waitingCallbacks;
   returned->QueueExecuteCallbacksIfCan();
 }
@@ -295,7 +300,7 @@ void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWei
 
 Promise::Ptr Promise::OnProgress(ProgressUpdate update) {
   if (update) {
-    _links.push_back(Link(Link::Kind::Listener, false, 0, nullptr, std::make_shared<ProgressUpdate>(std::move(update))));
+    _links.emplace_back(Link::Kind::Listener, false, 0, nullptr, std::make_shared<ProgressUpdate>(std::move(update)));
   }
   return Self();
 }

@@ -47,12 +47,21 @@ class SmallList {
  public:
   size_t size() const { return head_ ? 1 + (tail_ ? tail_->size() : 0) : 0; }
   T& operator[](size_t i) { return i == 0 ? *head_ : (*tail_)[i - 1]; }
-  void push_back(T value) { emplace_back() = std::move(value); }
-  // A default-made element at the end, to be filled in place.
-  T& emplace_back() {
-    if (!head_) return head_.emplace();
+  // Made in place at the end from `args`.
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (!head_) return head_.emplace(std::forward<Args>(args)...);
     if (!tail_) tail_ = std::make_unique<std::vector<T>>();
-    return tail_->emplace_back();
+    return tail_->emplace_back(std::forward<Args>(args)...);
+  }
+  // Calls f on each element, in order (no element may be added meanwhile).
+  template <class F>
+  void for_each(F&& f) {
+    if (!head_) return;
+    f(*head_);
+    if (tail_) {
+      for (T& e : *tail_) f(e);
+    }
   }
 
  private:
@@ -107,18 +116,20 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
   // True exactly while Pending.
   bool KeepWaiting() override { return _state == State::Pending; }
 
-  Ptr Then(EventPromiseSuccess onSuccess) { return Then(std::move(onSuccess), nullptr, 0, false); }
+  Ptr Then(EventPromiseSuccess onSuccess) { return ThenImpl(std::move(onSuccess), nullptr, 0, false); }
   Ptr Then(EventPromiseSuccess onSuccess, int32_t progressWeight) {
-    return Then(std::move(onSuccess), nullptr, progressWeight, false);
+    return ThenImpl(std::move(onSuccess), nullptr, progressWeight, false);
   }
   Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError) {
-    return Then(std::move(onSuccess), std::move(onError), 0, false);
+    return ThenImpl(std::move(onSuccess), &onError, 0, false);
   }
   Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight) {
-    return Then(std::move(onSuccess), std::move(onError), progressWeight, false);
+    return ThenImpl(std::move(onSuccess), &onError, progressWeight, false);
   }
-  Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight, bool syncMode);
-  Ptr Catch(EventPromiseError onError) { return Then(nullptr, std::move(onError), 0, false); }
+  Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight, bool syncMode) {
+    return ThenImpl(std::move(onSuccess), &onError, progressWeight, syncMode);
+  }
+  Ptr Catch(EventPromiseError onError) { return ThenImpl(nullptr, &onError, 0, false); }
 
   // Appends a progress listener (the current progress is not replayed).
   Ptr OnProgress(ProgressUpdate update);
@@ -162,6 +173,16 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
     Link() noexcept {}
     Link(Kind kind, bool waiting, int32_t weight, Ptr target, std::shared_ptr<void> extra) noexcept
         : kind(kind), waiting(waiting), weight(weight), target(std::move(target)), extra(std::move(extra)) {}
+    // A chain link: waiting, with its callbacks.
+    Link(bool syncMode, int32_t weight, const Ptr& target, EventPromiseSuccess&& onSuccess,
+         std::unique_ptr<EventPromiseError>&& onError) noexcept
+        : kind(Kind::Chain),
+          waiting(true),
+          syncMode(syncMode),
+          weight(weight),
+          target(target),
+          onSuccess(std::move(onSuccess)),
+          onError(std::move(onError)) {}
     Kind kind = Kind::Chain;
     bool waiting = false;  // its callbacks have not run yet
     bool syncMode = false;
@@ -171,15 +192,6 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
     EventPromiseSuccess onSuccess;
     std::unique_ptr<EventPromiseError> onError;  // on the heap: most links have none
   };
-  // The callbacks of one link, taken out of the list to run.
-  struct Reaction {
-    Link::Kind kind = Link::Kind::Chain;
-    bool syncMode = false;
-    int32_t progressWeight = 0;
-    Ptr target;
-    EventPromiseSuccess onSuccess;
-    std::unique_ptr<EventPromiseError> onError;
-  };
 
   static Ptr MakePending();
   Ptr Self() { return std::static_pointer_cast<Promise>(shared_from_this()); }
@@ -188,18 +200,27 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
   void DoResolve(const engine::Value& value, Ptr self = nullptr);
   void DoResolve(engine::Value&& value, Ptr self = nullptr);
   template <class V>
-  void ResolveWith(V&& value, Ptr self);
+  void ResolveWith(V&& value, Ptr&& self);
+  // Resolves with a value known not to be a promise.
+  template <class V>
+  void ResolvePlain(V&& value, Ptr&& self);
   void DoReject(const engine::Value& err, Ptr self = nullptr);
   void UpdateProgress(int32_t progress);
   void NotifyProgress(int32_t progress);
-  void QueueExecuteCallbacks(Ptr self = nullptr);
+  void QueueExecuteCallbacks(Ptr&& self);
   void QueueExecuteCallbacksIfCan();
   void ExecuteCallbacks();
   int32_t MergeProgress(int32_t progress, int32_t weight) const;
-  void ProcessCallbackResult(Ptr& child, engine::Value&& res, int32_t progressWeight, bool syncMode);
-  void CallOnResolved(Reaction& r);
-  void CallOnReject(Reaction& r);
-  void RunReaction(Reaction& r, bool resolved);
+  Ptr ThenImpl(EventPromiseSuccess&& onSuccess, EventPromiseError* onError, int32_t progressWeight, bool syncMode);
+  // Runs one chained child's handler (or passes the outcome through) and settles the child
+  // with what it gives. `owner` is the child's pointer, read only after the handler ran.
+  // `handler` is the success or the error callback as the outcome asks, null for none.
+  template <class GetOwner>
+  void RunChain(Promise* child, GetOwner&& owner, bool resolved, EventPromiseSuccess* handler, int32_t progressWeight,
+                bool syncMode);
+  template <class GetOwner>
+  void ProcessCallbackResult(Promise* child, GetOwner&& owner, engine::Value&& res, int32_t progressWeight,
+                             bool syncMode);
   void Settle(const Promise& from, Ptr self);
   // Whether waiting on `other` would make this promise wait on itself.
   bool WouldWaitOnItself(const Promise* other) const;

@@ -73,9 +73,12 @@ void PromiseComp::QueueUpdate(std::function<void()> action) {
   Queue().push_back(Entry{nullptr, std::make_unique<std::function<void()>>(std::move(action))});
 }
 
-void PromiseComp::QueuePromise(std::shared_ptr<Promise> promise) {
-  InitializeIfNot();
-  Queue().push_back(Entry{std::move(promise), nullptr});
+void PromiseComp::QueuePromise(std::shared_ptr<Promise>&& promise) {
+  // Every settled promise passes here: the live instance and the made queue are the common case.
+  LoopState& state = State();
+  if (!state.instance) InitializeIfNot();
+  std::vector<Entry>& queue = state.queue ? *state.queue : Queue();
+  queue.push_back(Entry{std::move(promise), nullptr});
 }
 
 void PromiseComp::CallAfterSeconds(float seconds, std::function<void()> action, std::function<void(float)> onCount) {

@@ -45,7 +45,7 @@ class PromiseComp : public engine::Behaviour {
 
  private:
   friend class Promise;
-  static void QueuePromise(std::shared_ptr<Promise> promise);
+  static void QueuePromise(std::shared_ptr<Promise>&& promise);
   static std::vector<Entry>& Queue();
 };
 
