@@ -30,18 +30,36 @@ namespace {
 // destructor frees them one after another instead of nesting, so freeing a
 // long chain does not nest as deep as the chain is long. A chain hands on one
 // promise at a time, which waits in `next`; more go to `more`.
-struct Dying {
+thread_local detail::DyingPromises* t_dying = nullptr;
+}  // namespace
+
+struct detail::DyingPromises {
   Promise::Ptr next;
   std::vector<Promise::Ptr> more;
 };
-thread_local Dying* t_dying = nullptr;
-}  // namespace
 
-Promise::~Promise() {
-  const bool outermost = t_dying == nullptr;
-  Dying local;
-  Dying& sink = outermost ? local : *t_dying;
-  _links.for_each([this, &sink](Link& l) {
+template <class... Args>
+void Promise::AddLink(Args&&... args) {
+  if (_linkCount == 0) {
+    new (&_head) Link(std::forward<Args>(args)...);
+  } else {
+    if (!_tail) _tail = std::make_unique<std::vector<Link>>();
+    _tail->emplace_back(std::forward<Args>(args)...);
+  }
+  ++_linkCount;
+}
+
+template <class F>
+void Promise::ForEachLink(F&& f) {
+  if (_linkCount == 0) return;
+  f(_head);
+  if (_tail) {
+    for (Link& l : *_tail) f(l);
+  }
+}
+
+void Promise::HandOnLinks(detail::DyingPromises& sink) {
+  ForEachLink([this, &sink](Link& l) {
     if (!l.target) return;
     // Whoever still waits on this promise (a chained child, a follower, an adopter) stops pointing at it.
     if (l.kind != Link::Kind::Listener && l.target->_waitingOn == this) {
@@ -55,7 +73,17 @@ Promise::~Promise() {
       }
     }
   });
-  if (!outermost || !local.next) return;
+  if (_linkCount != 0) _head.~Link();
+}
+
+Promise::~Promise() {
+  if (t_dying) {
+    HandOnLinks(*t_dying);  // the outermost destructor frees them
+    return;
+  }
+  detail::DyingPromises local;
+  HandOnLinks(local);
+  if (!local.next) return;
   t_dying = &local;
   for (;;) {
     Ptr last = std::move(local.next);
@@ -121,7 +149,7 @@ void Promise::ResolveWith(V&& value, Ptr&& self) {
       }
       // Adopt: stay Pending until the other promise's handlers run; its progress is not followed.
       _waitingOn = other.get();
-      other->_links.emplace_back(Link::Kind::Adopt, true, 0, self ? std::move(self) : Self(), nullptr);
+      other->AddLink(Link::Kind::Adopt, true, 0, self ? std::move(self) : Self(), nullptr);
       ++other->_waitingCallbacks;
       other->QueueExecuteCallbacksIfCan();
       return;
@@ -185,9 +213,9 @@ void Promise::ExecuteCallbacks() {
     return;
   }
   // First registered first; callbacks registered meanwhile run in this loop.
-  while (_nextCallback < _links.size()) {
+  while (_nextCallback < _linkCount) {
     const uint32_t index = _nextCallback++;
-    Link& l = _links[index];
+    Link& l = LinkAt(index);
     if (!l.waiting) continue;
     l.waiting = false;
     --_waitingCallbacks;
@@ -197,11 +225,11 @@ void Promise::ExecuteCallbacks() {
         // one runs. The child stays in its link (links are never removed while this promise
         // lives, and the queue entry that runs this keeps it alive), so it is read back by index.
         EventPromiseSuccess onSuccess = std::move(l.onSuccess);
-        std::unique_ptr<EventPromiseError> onError = std::move(l.onError);
-        EventPromiseSuccess* handler = resolved ? (onSuccess ? &onSuccess : nullptr) : onError.get();
+        std::unique_ptr<LinkExtra> extra = std::move(l.extra);
+        EventPromiseSuccess* handler =
+            resolved ? (onSuccess ? &onSuccess : nullptr) : (extra && extra->onError ? &extra->onError : nullptr);
         RunChain(
-            l.target.get(), [this, index] { return _links[index].target; }, resolved, handler, l.weight,
-            l.syncMode);
+            l.target.get(), [this, index] { return LinkAt(index).target; }, resolved, handler, l.weight, l.syncMode);
         break;
       }
       case Link::Kind::Follow:
@@ -241,9 +269,17 @@ Promise::Ptr Promise::ThenImpl(EventPromiseSuccess&& onSuccess, EventPromiseErro
       // The child waits on this promise until its callbacks run: resolving this promise with the
       // child (or with anything that waits on the child) is then seen as the cycle it is.
       child->_waitingOn = this;
-      std::unique_ptr<EventPromiseError> boxedError;  // on the heap: most links have none
-      if (onError && *onError) boxedError = std::make_unique<EventPromiseError>(std::move(*onError));
-      _links.emplace_back(syncMode, progressWeight, child, std::move(onSuccess), std::move(boxedError));
+      std::unique_ptr<LinkExtra> extra;  // most links have no error callback
+      if (onError && *onError) {
+        extra = std::make_unique<LinkExtra>();
+        extra->onError = std::move(*onError);
+      }
+      if (_linkCount == 0) {  // the common case, made in place
+        new (&_head) Link(syncMode, progressWeight, child, std::move(onSuccess), std::move(extra));
+        _linkCount = 1;
+      } else {
+        AddLink(syncMode, progressWeight, child, std::move(onSuccess), std::move(extra));
+      }
       ++_waitingCallbacks;
       QueueExecuteCallbacksIfCan();
     }
@@ -291,7 +327,9 @@ void Promise::ProcessCallbackResult(Promise* child, GetOwner&& owner, Value&& re
     return;
   }
   child->_waitingOn = returned.get();
-  returned->_links.emplace_back(Link::Kind::Follow, true, progressWeight, owner(), Self());
+  auto extra = std::make_unique<LinkExtra>();
+  extra->parent = Self();
+  returned->AddLink(Link::Kind::Follow, true, progressWeight, owner(), std::move(extra));
   ++returned->_waitingCallbacks;
   returned->QueueExecuteCallbacksIfCan();
 }
@@ -300,7 +338,9 @@ void Promise::ProcessCallbackResult(Promise* child, GetOwner&& owner, Value&& re
 
 Promise::Ptr Promise::OnProgress(ProgressUpdate update) {
   if (update) {
-    _links.emplace_back(Link::Kind::Listener, false, 0, nullptr, std::make_shared<ProgressUpdate>(std::move(update)));
+    auto extra = std::make_unique<LinkExtra>();
+    extra->update = std::move(update);
+    AddLink(Link::Kind::Listener, false, 0, nullptr, std::move(extra));
   }
   return Self();
 }
@@ -319,14 +359,14 @@ void Promise::NotifyProgress(int32_t progress) {
     Promise* next = nullptr;
     int32_t next_progress = 0;
     // Listeners added while the listeners run wait for the next change, as with a multicast callback.
-    const size_t count = current->_links.size();
+    const size_t count = current->LinkCount();
     for (size_t i = 0; i < count; ++i) {
-      Link& l = current->_links[i];
+      Link& l = current->LinkAt(i);
       // Links are never removed and what they point to lives on the heap, so raw
       // pointers stay good while the list grows during a call.
       switch (l.kind) {
         case Link::Kind::Listener:
-          (*static_cast<const ProgressUpdate*>(l.extra.get()))(progress);
+          l.extra->update(progress);
           break;
         case Link::Kind::Chain: {
           Promise* child = l.target.get();
@@ -341,7 +381,7 @@ void Promise::NotifyProgress(int32_t progress) {
         }
         case Link::Kind::Follow: {
           Promise* child = l.target.get();
-          child->UpdateProgress(static_cast<const Promise*>(l.extra.get())->MergeProgress(progress, l.weight));
+          child->UpdateProgress(l.extra->parent->MergeProgress(progress, l.weight));
           break;
         }
         case Link::Kind::Adopt:

@@ -39,35 +39,10 @@ class ValueArray : public engine::HostObject {
   std::vector<engine::Value> values;
 };
 
-namespace detail {
-// A list that keeps its first element inline (most promises have one handler).
-// Elements are only appended; the tail may move them when it grows.
-template <class T>
-class SmallList {
- public:
-  size_t size() const { return head_ ? 1 + (tail_ ? tail_->size() : 0) : 0; }
-  T& operator[](size_t i) { return i == 0 ? *head_ : (*tail_)[i - 1]; }
-  // Made in place at the end from `args`.
-  template <class... Args>
-  T& emplace_back(Args&&... args) {
-    if (!head_) return head_.emplace(std::forward<Args>(args)...);
-    if (!tail_) tail_ = std::make_unique<std::vector<T>>();
-    return tail_->emplace_back(std::forward<Args>(args)...);
-  }
-  // Calls f on each element, in order (no element may be added meanwhile).
-  template <class F>
-  void for_each(F&& f) {
-    if (!head_) return;
-    f(*head_);
-    if (tail_) {
-      for (T& e : *tail_) f(e);
-    }
-  }
 
- private:
-  std::optional<T> head_;
-  std::unique_ptr<std::vector<T>> tail_;
-};
+namespace detail {
+// Promises whose last owner is a promise being destroyed, waiting to be freed.
+struct DyingPromises;
 }  // namespace detail
 
 class Promise : public engine::YieldInstruction, public engine::HostObject {
@@ -158,10 +133,17 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
 
   // Not for direct use: promises are made by Create and the combinators.
   struct Private {};
-  explicit Promise(Private) {}
+  explicit Promise(Private) noexcept {}
   ~Promise() override;
 
  private:
+  // What a few links carry beside their target, on the heap (most links need none).
+  struct LinkExtra {
+    LinkExtra() noexcept {}
+    EventPromiseError onError;  // Chain: the error callback
+    ProgressUpdate update;      // Listener: the listener
+    Ptr parent;                 // Follow: the parent whose progress is merged
+  };
   // One registration on this promise, in registration order. Chain (from Then)
   // and Follow (a chained child following a promise its handler returned) carry
   // both callbacks and a progress relay; Adopt only callbacks; Listener only
@@ -170,28 +152,36 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
     enum class Kind : uint8_t { Chain, Follow, Adopt, Listener };
     // Declared constructors: clang takes a nested struct with member initialisers as
     // not default-constructible while the enclosing class is still incomplete.
-    Link() noexcept {}
-    Link(Kind kind, bool waiting, int32_t weight, Ptr target, std::shared_ptr<void> extra) noexcept
+    Link(Kind kind, bool waiting, int32_t weight, Ptr target, std::unique_ptr<LinkExtra> extra) noexcept
         : kind(kind), waiting(waiting), weight(weight), target(std::move(target)), extra(std::move(extra)) {}
     // A chain link: waiting, with its callbacks.
     Link(bool syncMode, int32_t weight, const Ptr& target, EventPromiseSuccess&& onSuccess,
-         std::unique_ptr<EventPromiseError>&& onError) noexcept
+         std::unique_ptr<LinkExtra> extra) noexcept
         : kind(Kind::Chain),
           waiting(true),
           syncMode(syncMode),
           weight(weight),
           target(target),
           onSuccess(std::move(onSuccess)),
-          onError(std::move(onError)) {}
+          extra(std::move(extra)) {}
     Kind kind = Kind::Chain;
     bool waiting = false;  // its callbacks have not run yet
     bool syncMode = false;
     int32_t weight = 0;
-    Ptr target;                   // Chain, Follow: the chained child; Adopt: the adopting promise
-    std::shared_ptr<void> extra;  // Listener: its ProgressUpdate; Follow: the parent whose progress is merged
+    Ptr target;  // Chain, Follow: the chained child; Adopt: the adopting promise
     EventPromiseSuccess onSuccess;
-    std::unique_ptr<EventPromiseError> onError;  // on the heap: most links have none
+    std::unique_ptr<LinkExtra> extra;
   };
+
+  // The links: the first one inline, the rest in the tail, which may move them when it grows.
+  size_t LinkCount() const { return _linkCount; }
+  Link& LinkAt(size_t i) { return i == 0 ? _head : (*_tail)[i - 1]; }
+  template <class... Args>
+  void AddLink(Args&&... args);
+  template <class F>
+  void ForEachLink(F&& f);
+  // Detaches the links' targets and hands those this promise alone owns to `sink`.
+  void HandOnLinks(detail::DyingPromises& sink);
 
   static Ptr MakePending();
   Ptr Self() { return std::static_pointer_cast<Promise>(shared_from_this()); }
@@ -226,17 +216,23 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
   bool WouldWaitOnItself(const Promise* other) const;
   void RejectCycle();
 
-  // The success and error callbacks (registered together) and the progress listeners.
-  detail::SmallList<Link> _links;
-  engine::Value _result;
+  // Laid out for the walks down a chain (progress, callbacks, freeing): what each step
+  // reads sits in the promise's first two cache lines.
+  State _state = State::Pending;
+  int32_t _progress = 0;
+  uint32_t _linkCount = 0;
+  bool _isCallbacksQueued = false;
   uint32_t _nextCallback = 0;      // the first link whose callbacks may still be waiting
   uint32_t _waitingCallbacks = 0;  // links whose callbacks have not run yet
   // The promise this one waits on while Pending: its parent in a chain, or the promise it
   // follows or adopts (cleared when that one goes away).
   Promise* _waitingOn = nullptr;
-  State _state = State::Pending;
-  int32_t _progress = 0;
-  bool _isCallbacksQueued = false;
+  // The success and error callbacks (registered together) and the progress listeners.
+  union {
+    Link _head;  // made by the first AddLink
+  };
+  std::unique_ptr<std::vector<Link>> _tail;
+  engine::Value _result;
 
   friend class PromiseComp;
 };
