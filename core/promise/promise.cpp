@@ -197,7 +197,8 @@ void Promise::Settle(const Promise& from, Ptr self) {
 
 void Promise::QueueExecuteCallbacks(Ptr&& self) {
   _isCallbacksQueued = true;
-  PromiseComp::QueuePromise(self ? std::move(self) : Self());
+  if (!self) self = Self();
+  PromiseComp::QueuePromise(std::move(self));
 }
 
 void Promise::QueueExecuteCallbacksIfCan() {
@@ -221,9 +222,20 @@ void Promise::ExecuteCallbacks() {
     --_waitingCallbacks;
     switch (l.kind) {
       case Link::Kind::Chain: {
+        if (index == 0) {
+          // The first link sits in this promise and never moves (the queue entry that runs
+          // this keeps the promise alive): its callbacks run in place and are freed after.
+          EventPromiseSuccess* handler = resolved ? (l.onSuccess ? &l.onSuccess : nullptr)
+                                                  : (l.extra && l.extra->onError ? &l.extra->onError : nullptr);
+          RunChain(
+              l.target.get(), [this] { return _head.target; }, resolved, handler, l.weight, l.syncMode);
+          _head.onSuccess = nullptr;
+          _head.extra.reset();
+          break;
+        }
         // The callbacks leave the list before the call: the list may grow (and move) while
         // one runs. The child stays in its link (links are never removed while this promise
-        // lives, and the queue entry that runs this keeps it alive), so it is read back by index.
+        // lives), so it is read back by index.
         EventPromiseSuccess onSuccess = std::move(l.onSuccess);
         std::unique_ptr<LinkExtra> extra = std::move(l.extra);
         EventPromiseSuccess* handler =
@@ -360,6 +372,11 @@ void Promise::NotifyProgress(int32_t progress) {
     int32_t next_progress = 0;
     // Listeners added while the listeners run wait for the next change, as with a multicast callback.
     const size_t count = current->LinkCount();
+    if (count == 1 && current->_head.kind == Link::Kind::Chain) {
+      // A link of a plain chain: straight on to the child.
+      next = current->_head.target.get();
+      next_progress = current->MergeProgress(0, current->_head.weight);
+    } else {
     for (size_t i = 0; i < count; ++i) {
       Link& l = current->LinkAt(i);
       // Links are never removed and what they point to lives on the heap, so raw
@@ -387,6 +404,7 @@ void Promise::NotifyProgress(int32_t progress) {
         case Link::Kind::Adopt:
           break;
       }
+    }
     }
     if (!next || next_progress == next->_progress) return;
     next->_progress = next_progress;
