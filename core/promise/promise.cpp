@@ -58,7 +58,7 @@ void Promise::ForEachLink(F&& f) {
   }
 }
 
-void Promise::HandOnLinks(detail::DyingPromises& sink) {
+[[gnu::always_inline]] inline void Promise::HandOnLinks(detail::DyingPromises& sink) {
   ForEachLink([this, &sink](Link& l) {
     if (!l.target) return;
     // Whoever still waits on this promise (a chained child, a follower, an adopter) stops pointing at it.
@@ -159,7 +159,7 @@ void Promise::ResolveWith(V&& value, Ptr&& self) {
 }
 
 template <class V>
-void Promise::ResolvePlain(V&& value, Ptr&& self) {
+[[gnu::always_inline]] inline void Promise::ResolvePlain(V&& value, Ptr&& self) {
   if (_state != State::Pending) {
     engine::Debug::LogWarning("Only pending promise can be resolved.");
     return;

@@ -45,7 +45,7 @@ namespace detail {
 struct DyingPromises;
 }  // namespace detail
 
-class Promise : public engine::YieldInstruction, public engine::HostObject {
+class Promise final : public engine::YieldInstruction, public engine::HostObject {
  public:
   using Ptr = std::shared_ptr<Promise>;
   enum class State : int32_t { Pending = 0, Resolved = 1, Rejected = 2 };
