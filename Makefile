@@ -52,7 +52,7 @@ fuzz:
 	while read -r f seeds; do \
 	  [ -n "$$f" ] || continue; n=$$(basename "$$f"); \
 	  mkdir -p build/fuzz/corpus/$$n build/fuzz/crashes/$$n; \
-	  cp -f "$$seeds"/* build/fuzz/corpus/$$n/; \
+	  if [ -d "$$seeds" ]; then cp -f "$$seeds"/* build/fuzz/corpus/$$n/; else echo "== $$n: no seeds in $$seeds"; fi; \
 	  if "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=2048 \
 	      -artifact_prefix=build/fuzz/crashes/$$n/ build/fuzz/corpus/$$n \
 	      < /dev/null > build/fuzz/logs/$$n.log 2>&1; then \

@@ -63,8 +63,8 @@ endfunction()
 
 # tarn_fuzz(<target> <source>... DEPS <lib>...)
 # A libFuzzer program. Its seed corpus is the folder fuzz/corpus/<target>/ beside
-# the module's sources, which must exist: `make fuzz` and CI run every target from
-# a copy of its seeds (the list is written to fuzzers.txt in the build folder).
+# the module's sources: `make fuzz` and CI run every target from a copy of its
+# seeds (the list is written to fuzzers.txt in the build folder).
 function(tarn_fuzz target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   if(NOT TARN_BUILD_FUZZ)
@@ -72,7 +72,7 @@ function(tarn_fuzz target)
   endif()
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})
   if(NOT IS_DIRECTORY ${seeds})
-    message(FATAL_ERROR "fuzz target ${target} has no seed corpus: ${seeds}")
+    message(WARNING "fuzz target ${target} has no seed corpus (${seeds}): it starts from nothing")
   endif()
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
