@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 
 #include "core/promise/block_pool.h"
 #include "core/promise/promise_comp.h"
@@ -165,7 +166,12 @@ template <class V>
     return;
   }
   _state = State::Resolved;
-  _result = std::forward<V>(value);
+  if (_result.Kind() == engine::ValueKind::Null) {
+    // A pending promise holds null: the value is made in its place (null needs no destructor).
+    std::construct_at(&_result, std::forward<V>(value));
+  } else {
+    _result = std::forward<V>(value);
+  }
   _waitingOn = nullptr;
   if (_progress != 100) {
     _progress = 100;
