@@ -120,6 +120,12 @@ Promise::Ptr Promise::Create(const PromiseAction& action) {
 
 // ---- settling ----
 
+[[gnu::always_inline]] inline void Promise::QueueExecuteCallbacks(Ptr&& self) {
+  _isCallbacksQueued = true;
+  if (!self) self = Self();
+  PromiseComp::QueuePromise(std::move(self));
+}
+
 bool Promise::WouldWaitOnItself(const Promise* other) const {
   // Walk what `other` waits on; the chain is short and ends at a promise that waits on nothing.
   for (const Promise* p = other; p; p = p->_waitingOn) {
@@ -200,12 +206,6 @@ void Promise::Settle(const Promise& from, Ptr self) {
 }
 
 // ---- queueing and executing ----
-
-void Promise::QueueExecuteCallbacks(Ptr&& self) {
-  _isCallbacksQueued = true;
-  if (!self) self = Self();
-  PromiseComp::QueuePromise(std::move(self));
-}
 
 void Promise::QueueExecuteCallbacksIfCan() {
   if (_state != State::Pending && !_isCallbacksQueued) QueueExecuteCallbacks(nullptr);
