@@ -98,6 +98,9 @@ Promise::~Promise() {
   t_dying = nullptr;
 }
 
+// With its count block (16 bytes), a promise fills three cache lines of the block pool.
+static_assert(sizeof(Promise) <= 176, "a promise outgrew its 192-byte block");
+
 Promise::Ptr Promise::MakePending() {
   return std::allocate_shared<Promise>(detail::BlockAllocator<Promise>(), Private{});
 }

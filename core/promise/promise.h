@@ -39,7 +39,6 @@ class ValueArray : public engine::HostObject {
   std::vector<engine::Value> values;
 };
 
-
 namespace detail {
 // Promises whose last owner is a promise being destroyed, waiting to be freed.
 struct DyingPromises;
@@ -150,8 +149,8 @@ class Promise final : public engine::YieldInstruction, public engine::HostObject
   // progress. Entries stay for their progress relays after the callbacks ran.
   struct Link {
     enum class Kind : uint8_t { Chain, Follow, Adopt, Listener };
-    // Declared constructors: clang takes a nested struct with member initialisers as
-    // not default-constructible while the enclosing class is still incomplete.
+    // Made through these constructors only (clang takes a nested struct with member
+    // initialisers as not default-constructible while the enclosing class is incomplete).
     Link(Kind kind, bool waiting, int32_t weight, Ptr target, std::unique_ptr<LinkExtra> extra) noexcept
         : kind(kind), waiting(waiting), weight(weight), target(std::move(target)), extra(std::move(extra)) {}
     // A chain link: waiting, with its callbacks.
