@@ -1,6 +1,8 @@
 # Set-up, build and test in one command each; see README.md.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Longest a single fuzz input may run before it counts as a hang.
+FUZZ_TIMEOUT ?= 20
 
 .PHONY: deps run test test-lua51 tsan bench benches fuzz clean
 
@@ -38,14 +40,28 @@ bench: benches
 	@set -e; for b in build/release/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; done
 
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS from a
+# copy of its seed corpus in build/fuzz/corpus/ (the source tree is never
+# written); findings go to build/fuzz/crashes/<target>/, each run's log to
+# build/fuzz/logs/. CI runs it briefly: make fuzz FUZZ_SECONDS=5.
 fuzz:
 	@bash tools/install-deps.sh --fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
-	@set -e; for f in $$(find build/fuzz -name 'fuzz_*' -type f -executable); do \
-	  echo "== $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f) build/fuzz/crashes/$$(basename $$f); \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build/fuzz/crashes/$$(basename $$f)/ \
-	    build/fuzz/corpus/$$(basename $$f); done
+	@set -e; mkdir -p build/fuzz/logs; \
+	while read -r f seeds; do \
+	  [ -n "$$f" ] || continue; n=$$(basename "$$f"); \
+	  mkdir -p build/fuzz/corpus/$$n build/fuzz/crashes/$$n; \
+	  if [ -d "$$seeds" ]; then cp -f "$$seeds"/* build/fuzz/corpus/$$n/; else echo "== $$n: no seeds in $$seeds"; fi; \
+	  if "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=2048 \
+	      -artifact_prefix=build/fuzz/crashes/$$n/ build/fuzz/corpus/$$n \
+	      < /dev/null > build/fuzz/logs/$$n.log 2>&1; then \
+	    echo "== $$n: $$(grep -E '^Done [0-9]+ runs' build/fuzz/logs/$$n.log | tail -n 1)"; \
+	  else \
+	    echo "== $$n FAILED (log: build/fuzz/logs/$$n.log, input: build/fuzz/crashes/$$n/)"; \
+	    tail -n 60 build/fuzz/logs/$$n.log; exit 1; \
+	  fi; \
+	done < build/fuzz/fuzzers.txt
 
 clean:
 	rm -rf build

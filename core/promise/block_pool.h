@@ -26,10 +26,8 @@ template <size_t Size, size_t Align>
 class BlockPool {
  public:
   static void* Allocate() {
-    if (!State().alive) return ::operator new(Size, std::align_val_t(Align));
     List& list = Local();
-    if (list.head) {
-      Node* node = list.head;
+    if (Node* node = list.head) {
       list.head = node->next;
       --list.count;
       return node;
@@ -37,16 +35,13 @@ class BlockPool {
     return ::operator new(Size, std::align_val_t(Align));
   }
   static void Free(void* p) {
-    // After the thread's list is gone (objects freed during exit), blocks go straight back.
-    if (State().finished) {
-      ::operator delete(p, std::align_val_t(Align));
-      return;
-    }
     List& list = Local();
-    if (list.count >= kMaxIdle) {
+    // After the thread's list is gone (objects freed during exit), blocks go straight back.
+    if (list.finished || list.count >= kMaxIdle) {
       ::operator delete(p, std::align_val_t(Align));
       return;
     }
+    if (!list.armed) Arm(list);
     Node* node = static_cast<Node*>(p);
     node->next = list.head;
     list.head = node;
@@ -59,31 +54,34 @@ class BlockPool {
     Node* next;
   };
   static_assert(Size >= sizeof(Node), "blocks must hold a link");
-  // Trivially destructible, so it can be read at any time during the thread's exit.
-  struct Flags {
-    bool alive = true;
-    bool finished = false;
-  };
-  static Flags& State() {
-    thread_local Flags flags;
-    return flags;
-  }
+  // Trivially destructible, so it can be read at any time during the thread's exit
+  // (and read without a first-use check); the reaper frees its blocks at thread exit.
   struct List {
     Node* head = nullptr;
     size_t count = 0;
-    ~List() {
-      State().alive = false;
-      State().finished = true;
-      while (head) {
-        Node* next = head->next;
-        ::operator delete(head, std::align_val_t(Align));
-        head = next;
+    bool armed = false;     // the reaper is registered
+    bool finished = false;  // the reaper has run
+  };
+  struct Reaper {
+    ~Reaper() {
+      List& list = Local();
+      list.finished = true;
+      while (list.head) {
+        Node* next = list.head->next;
+        ::operator delete(list.head, std::align_val_t(Align));
+        list.head = next;
       }
+      list.count = 0;
     }
   };
   static List& Local() {
     thread_local List list;
     return list;
+  }
+  static void Arm(List& list) {
+    thread_local Reaper reaper;
+    (void)&reaper;
+    list.armed = true;
   }
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 
 #include "core/promise/block_pool.h"
 #include "core/promise/promise_comp.h"
@@ -19,11 +20,6 @@ namespace {
 
 Value CurrentError() { return Value::FromError(std::current_exception()); }
 
-std::unique_ptr<Promise::EventPromiseError> Boxed(Promise::EventPromiseError onError) {
-  if (!onError) return nullptr;
-  return std::make_unique<Promise::EventPromiseError>(std::move(onError));
-}
-
 void LogMissingCatch(const Value& reason) {
   engine::Debug::LogError(engine::Format("Missing Catch for error:{0}", reason.ToString()));
 }
@@ -33,32 +29,77 @@ void LogMissingCatch(const Value& reason) {
 namespace {
 // Promises whose last owner is a promise being destroyed: the outermost
 // destructor frees them one after another instead of nesting, so freeing a
-// long chain does not nest as deep as the chain is long.
-thread_local std::vector<Promise::Ptr>* t_dying = nullptr;
+// long chain does not nest as deep as the chain is long. A chain hands on one
+// promise at a time, which waits in `next`; more go to `more`.
+thread_local detail::DyingPromises* t_dying = nullptr;
 }  // namespace
 
-Promise::~Promise() {
-  const bool outermost = t_dying == nullptr;
-  std::vector<Ptr> dying;
-  std::vector<Ptr>& sink = outermost ? dying : *t_dying;
-  for (size_t i = 0; i < _links.size(); ++i) {
-    Link& l = _links[i];
-    if (!l.target) continue;
+struct detail::DyingPromises {
+  Promise::Ptr next;
+  std::vector<Promise::Ptr> more;
+};
+
+template <class... Args>
+void Promise::AddLink(Args&&... args) {
+  if (_linkCount == 0) {
+    new (&_head) Link(std::forward<Args>(args)...);
+  } else {
+    if (!_tail) _tail = std::make_unique<std::vector<Link>>();
+    _tail->emplace_back(std::forward<Args>(args)...);
+  }
+  ++_linkCount;
+}
+
+template <class F>
+void Promise::ForEachLink(F&& f) {
+  if (_linkCount == 0) return;
+  f(_head);
+  if (_tail) {
+    for (Link& l : *_tail) f(l);
+  }
+}
+
+[[gnu::always_inline]] inline void Promise::HandOnLinks(detail::DyingPromises& sink) {
+  ForEachLink([this, &sink](Link& l) {
+    if (!l.target) return;
     // Whoever still waits on this promise (a chained child, a follower, an adopter) stops pointing at it.
     if (l.kind != Link::Kind::Listener && l.target->_waitingOn == this) {
       l.target->_waitingOn = nullptr;
     }
-    if (l.target.use_count() == 1) sink.push_back(std::move(l.target));
+    if (l.target.use_count() == 1) {
+      if (!sink.next) {
+        sink.next = std::move(l.target);
+      } else {
+        sink.more.push_back(std::move(l.target));
+      }
+    }
+  });
+  if (_linkCount != 0) _head.~Link();
+}
+
+Promise::~Promise() {
+  if (t_dying) {
+    HandOnLinks(*t_dying);  // the outermost destructor frees them
+    return;
   }
-  if (!outermost || dying.empty()) return;
-  t_dying = &dying;
-  while (!dying.empty()) {
-    Ptr last = std::move(dying.back());
-    dying.pop_back();
-    last.reset();  // may append its own children
+  detail::DyingPromises local;
+  HandOnLinks(local);
+  if (!local.next) return;
+  t_dying = &local;
+  for (;;) {
+    Ptr last = std::move(local.next);
+    if (!last) {
+      if (local.more.empty()) break;
+      last = std::move(local.more.back());
+      local.more.pop_back();
+    }
+    last.reset();  // may hand on its own children
   }
   t_dying = nullptr;
 }
+
+// With its count block (16 bytes), a promise fills three cache lines of the block pool.
+static_assert(sizeof(Promise) <= 176, "a promise outgrew its 192-byte block");
 
 Promise::Ptr Promise::MakePending() {
   return std::allocate_shared<Promise>(detail::BlockAllocator<Promise>(), Private{});
@@ -82,6 +123,12 @@ Promise::Ptr Promise::Create(const PromiseAction& action) {
 
 // ---- settling ----
 
+[[gnu::always_inline]] inline void Promise::QueueExecuteCallbacks(Ptr&& self) {
+  _isCallbacksQueued = true;
+  if (!self) self = Self();
+  PromiseComp::QueuePromise(std::move(self));
+}
+
 bool Promise::WouldWaitOnItself(const Promise* other) const {
   // Walk what `other` waits on; the chain is short and ends at a promise that waits on nothing.
   for (const Promise* p = other; p; p = p->_waitingOn) {
@@ -99,25 +146,41 @@ void Promise::DoResolve(const Value& value, Ptr self) { ResolveWith(value, std::
 void Promise::DoResolve(Value&& value, Ptr self) { ResolveWith(std::move(value), std::move(self)); }
 
 template <class V>
-void Promise::ResolveWith(V&& value, Ptr self) {
+void Promise::ResolveWith(V&& value, Ptr&& self) {
   if (_state != State::Pending) {
     engine::Debug::LogWarning("Only pending promise can be resolved.");
     return;
   }
-  if (Ptr other = From(value)) {
-    if (WouldWaitOnItself(other.get())) {
-      RejectCycle();
+  if (value.Kind() == engine::ValueKind::Host) {
+    if (Ptr other = From(value)) {
+      if (WouldWaitOnItself(other.get())) {
+        RejectCycle();
+        return;
+      }
+      // Adopt: stay Pending until the other promise's handlers run; its progress is not followed.
+      _waitingOn = other.get();
+      other->AddLink(Link::Kind::Adopt, true, 0, self ? std::move(self) : Self(), nullptr);
+      ++other->_waitingCallbacks;
+      other->QueueExecuteCallbacksIfCan();
       return;
     }
-    // Adopt: stay Pending until the other promise's handlers run; its progress is not followed.
-    _waitingOn = other.get();
-    other->_links.push_back(Link{Link::Kind::Adopt, true, false, 0, self ? std::move(self) : Self(), nullptr, nullptr, nullptr});
-    ++other->_waitingCallbacks;
-    other->QueueExecuteCallbacksIfCan();
+  }
+  ResolvePlain(std::forward<V>(value), std::move(self));
+}
+
+template <class V>
+[[gnu::always_inline]] inline void Promise::ResolvePlain(V&& value, Ptr&& self) {
+  if (_state != State::Pending) {
+    engine::Debug::LogWarning("Only pending promise can be resolved.");
     return;
   }
   _state = State::Resolved;
-  _result = std::forward<V>(value);
+  if (_result.Kind() == engine::ValueKind::Null) {
+    // A pending promise holds null: the value is made in its place (null needs no destructor).
+    std::construct_at(&_result, std::forward<V>(value));
+  } else {
+    _result = std::forward<V>(value);
+  }
   _waitingOn = nullptr;
   if (_progress != 100) {
     _progress = 100;
@@ -147,13 +210,8 @@ void Promise::Settle(const Promise& from, Ptr self) {
 
 // ---- queueing and executing ----
 
-void Promise::QueueExecuteCallbacks(Ptr self) {
-  _isCallbacksQueued = true;
-  PromiseComp::QueuePromise(self ? std::move(self) : Self());
-}
-
 void Promise::QueueExecuteCallbacksIfCan() {
-  if (_state != State::Pending && !_isCallbacksQueued) QueueExecuteCallbacks();
+  if (_state != State::Pending && !_isCallbacksQueued) QueueExecuteCallbacks(nullptr);
 }
 
 void Promise::ExecuteCallbacks() {
@@ -165,70 +223,84 @@ void Promise::ExecuteCallbacks() {
     return;
   }
   // First registered first; callbacks registered meanwhile run in this loop.
-  while (_nextCallback < _links.size()) {
-    Link& l = _links[_nextCallback++];
+  while (_nextCallback < _linkCount) {
+    const uint32_t index = _nextCallback++;
+    Link& l = LinkAt(index);
     if (!l.waiting) continue;
     l.waiting = false;
     --_waitingCallbacks;
-    // Out of the list before the call: the list may grow (and move) while it runs.
-    Reaction r{l.kind, l.syncMode, l.weight, l.kind == Link::Kind::Adopt ? std::move(l.target) : l.target,
-               std::move(l.onSuccess), std::move(l.onError)};
-    RunReaction(r, resolved);
-  }
-}
-
-void Promise::RunReaction(Reaction& r, bool resolved) {
-  switch (r.kind) {
-    case Link::Kind::Chain:
-      if (resolved) {
-        CallOnResolved(r);
-      } else {
-        CallOnReject(r);
+    switch (l.kind) {
+      case Link::Kind::Chain: {
+        if (index == 0) {
+          // The first link sits in this promise and never moves (the queue entry that runs
+          // this keeps the promise alive): its callbacks run in place and are freed after.
+          EventPromiseSuccess* handler = resolved ? (l.onSuccess ? &l.onSuccess : nullptr)
+                                                  : (l.extra && l.extra->onError ? &l.extra->onError : nullptr);
+          RunChain(
+              l.target.get(), [this] { return _head.target; }, resolved, handler, l.weight, l.syncMode);
+          _head.onSuccess = nullptr;
+          _head.extra.reset();
+          break;
+        }
+        // The callbacks leave the list before the call: the list may grow (and move) while
+        // one runs. The child stays in its link (links are never removed while this promise
+        // lives), so it is read back by index.
+        EventPromiseSuccess onSuccess = std::move(l.onSuccess);
+        std::unique_ptr<LinkExtra> extra = std::move(l.extra);
+        EventPromiseSuccess* handler =
+            resolved ? (onSuccess ? &onSuccess : nullptr) : (extra && extra->onError ? &extra->onError : nullptr);
+        RunChain(
+            l.target.get(), [this, index] { return LinkAt(index).target; }, resolved, handler, l.weight, l.syncMode);
+        break;
       }
-      break;
-    case Link::Kind::Follow:
-    case Link::Kind::Adopt:
-      // The internal handlers of a followed or adopted promise settle their target.
-      try {
-        Promise* target = r.target.get();
-        target->Settle(*this, std::move(r.target));
-      } catch (...) {
-        LogMissingCatch(CurrentError());
+      case Link::Kind::Follow:
+      case Link::Kind::Adopt: {
+        // The internal handlers of a followed or adopted promise settle their target.
+        Ptr target = l.kind == Link::Kind::Adopt ? std::move(l.target) : l.target;
+        try {
+          Promise* t = target.get();
+          t->Settle(*this, std::move(target));
+        } catch (...) {
+          LogMissingCatch(CurrentError());
+        }
+        break;
       }
-      break;
-    case Link::Kind::Listener:
-      break;
+      case Link::Kind::Listener:
+        break;
+    }
   }
 }
 
 // ---- chaining ----
 
-Promise::Ptr Promise::Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight,
-                           bool syncMode) {
+Promise::Ptr Promise::ThenImpl(EventPromiseSuccess&& onSuccess, EventPromiseError* onError, int32_t progressWeight,
+                               bool syncMode) {
   Ptr child = MakePending();
   // The child's executor; its failures are handled like any executor's.
   try {
     if (syncMode && _state != State::Pending) {
-      Reaction r{Link::Kind::Chain, syncMode, progressWeight, child, std::move(onSuccess), Boxed(std::move(onError))};
-      if (_state == State::Resolved) {
-        CallOnResolved(r);
-      } else {
-        CallOnReject(r);
-      }
+      EventPromiseSuccess success = std::move(onSuccess);
+      EventPromiseError error = onError ? std::move(*onError) : nullptr;
+      const bool resolved = _state == State::Resolved;
+      EventPromiseSuccess& handler = resolved ? success : error;
+      RunChain(
+          child.get(), [&child] { return child; }, resolved, handler ? &handler : nullptr, progressWeight, syncMode);
     } else {
       // The progress relay to the child, and the two callbacks.
       // The child waits on this promise until its callbacks run: resolving this promise with the
       // child (or with anything that waits on the child) is then seen as the cycle it is.
       child->_waitingOn = this;
-      auto boxedError = Boxed(std::move(onError));
-      // Filled in place: nothing below throws, so the link is whole once it is in the list.
-      Link& link = _links.emplace_back();
-      link.waiting = true;
-      link.syncMode = syncMode;
-      link.weight = progressWeight;
-      link.target = child;
-      link.onSuccess = std::move(onSuccess);
-      link.onError = std::move(boxedError);
+      std::unique_ptr<LinkExtra> extra;  // most links have no error callback
+      if (onError && *onError) {
+        extra = std::make_unique<LinkExtra>();
+        extra->onError = std::move(*onError);
+      }
+      if (_linkCount == 0) {  // the common case, made in place
+        new (&_head) Link(syncMode, progressWeight, child, std::move(onSuccess), std::move(extra));
+        _linkCount = 1;
+      } else {
+        AddLink(syncMode, progressWeight, child, std::move(onSuccess), std::move(extra));
+      }
       ++_waitingCallbacks;
       QueueExecuteCallbacksIfCan();
     }
@@ -239,46 +311,36 @@ Promise::Ptr Promise::Then(EventPromiseSuccess onSuccess, EventPromiseError onEr
   return child;
 }
 
-void Promise::CallOnResolved(Reaction& r) {
-  if (!r.onSuccess) {
-    Promise* target = r.target.get();
-    target->DoResolve(_result, std::move(r.target));
+template <class GetOwner>
+void Promise::RunChain(Promise* child, GetOwner&& owner, bool resolved, EventPromiseSuccess* handler,
+                       int32_t progressWeight, bool syncMode) {
+  if (!handler) {
+    // Pass-through of the outcome.
+    if (resolved) {
+      child->DoResolve(_result, owner());
+    } else {
+      child->DoReject(_result, owner());
+    }
     return;
   }
-  Promise* target = r.target.get();  // stays alive: the progress relay and the queue hold it too
   try {
-    Value res = r.onSuccess(_result);
-    ProcessCallbackResult(r.target, std::move(res), r.progressWeight, r.syncMode);
+    Value res = (*handler)(_result);
+    ProcessCallbackResult(child, owner, std::move(res), progressWeight, syncMode);
   } catch (...) {
-    target->DoReject(CurrentError());
+    child->DoReject(CurrentError());
   }
 }
 
-void Promise::CallOnReject(Reaction& r) {
-  if (!r.onError) {
-    Promise* target = r.target.get();
-    target->DoReject(_result, std::move(r.target));
-    return;
-  }
-  Promise* target = r.target.get();
-  try {
-    Value res = (*r.onError)(_result);
-    ProcessCallbackResult(r.target, std::move(res), r.progressWeight, r.syncMode);
-  } catch (...) {
-    target->DoReject(CurrentError());
-  }
-}
-
-void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWeight, bool syncMode) {
-  Ptr returned = From(res);
+template <class GetOwner>
+void Promise::ProcessCallbackResult(Promise* child, GetOwner&& owner, Value&& res, int32_t progressWeight,
+                                    bool syncMode) {
+  Ptr returned = res.Kind() == engine::ValueKind::Host ? From(res) : nullptr;
   if (!returned) {
-    Promise* target = child.get();
-    target->DoResolve(std::move(res), std::move(child));
+    child->ResolvePlain(std::move(res), owner());
     return;
   }
   if (syncMode && returned->_state != State::Pending) {
-    Promise* target = child.get();
-    target->Settle(*returned, std::move(child));
+    child->Settle(*returned, owner());
     return;
   }
   if (child->WouldWaitOnItself(returned.get())) {
@@ -286,7 +348,9 @@ void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWei
     return;
   }
   child->_waitingOn = returned.get();
-  returned->_links.push_back(Link{Link::Kind::Follow, true, false, progressWeight, child, Self(), nullptr, nullptr});
+  auto extra = std::make_unique<LinkExtra>();
+  extra->parent = Self();
+  returned->AddLink(Link::Kind::Follow, true, progressWeight, owner(), std::move(extra));
   ++returned->_waitingCallbacks;
   returned->QueueExecuteCallbacksIfCan();
 }
@@ -295,8 +359,9 @@ void Promise::ProcessCallbackResult(Ptr& child, Value&& res, int32_t progressWei
 
 Promise::Ptr Promise::OnProgress(ProgressUpdate update) {
   if (update) {
-    _links.push_back(Link{Link::Kind::Listener, false, false, 0, nullptr,
-                          std::make_shared<ProgressUpdate>(std::move(update)), nullptr, nullptr});
+    auto extra = std::make_unique<LinkExtra>();
+    extra->update = std::move(update);
+    AddLink(Link::Kind::Listener, false, 0, nullptr, std::move(extra));
   }
   return Self();
 }
@@ -315,14 +380,19 @@ void Promise::NotifyProgress(int32_t progress) {
     Promise* next = nullptr;
     int32_t next_progress = 0;
     // Listeners added while the listeners run wait for the next change, as with a multicast callback.
-    const size_t count = current->_links.size();
+    const size_t count = current->LinkCount();
+    if (count == 1 && current->_head.kind == Link::Kind::Chain) {
+      // A link of a plain chain: straight on to the child.
+      next = current->_head.target.get();
+      next_progress = current->MergeProgress(0, current->_head.weight);
+    } else {
     for (size_t i = 0; i < count; ++i) {
-      Link& l = current->_links[i];
+      Link& l = current->LinkAt(i);
       // Links are never removed and what they point to lives on the heap, so raw
       // pointers stay good while the list grows during a call.
       switch (l.kind) {
         case Link::Kind::Listener:
-          (*static_cast<const ProgressUpdate*>(l.extra.get()))(progress);
+          l.extra->update(progress);
           break;
         case Link::Kind::Chain: {
           Promise* child = l.target.get();
@@ -337,12 +407,13 @@ void Promise::NotifyProgress(int32_t progress) {
         }
         case Link::Kind::Follow: {
           Promise* child = l.target.get();
-          child->UpdateProgress(static_cast<const Promise*>(l.extra.get())->MergeProgress(progress, l.weight));
+          child->UpdateProgress(l.extra->parent->MergeProgress(progress, l.weight));
           break;
         }
         case Link::Kind::Adopt:
           break;
       }
+    }
     }
     if (!next || next_progress == next->_progress) return;
     next->_progress = next_progress;

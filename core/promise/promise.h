@@ -40,28 +40,11 @@ class ValueArray : public engine::HostObject {
 };
 
 namespace detail {
-// A list that keeps its first element inline (most promises have one handler).
-// Elements are only appended; the tail may move them when it grows.
-template <class T>
-class SmallList {
- public:
-  size_t size() const { return head_ ? 1 + (tail_ ? tail_->size() : 0) : 0; }
-  T& operator[](size_t i) { return i == 0 ? *head_ : (*tail_)[i - 1]; }
-  void push_back(T value) { emplace_back() = std::move(value); }
-  // A default-made element at the end, to be filled in place.
-  T& emplace_back() {
-    if (!head_) return head_.emplace();
-    if (!tail_) tail_ = std::make_unique<std::vector<T>>();
-    return tail_->emplace_back();
-  }
-
- private:
-  std::optional<T> head_;
-  std::unique_ptr<std::vector<T>> tail_;
-};
+// Promises whose last owner is a promise being destroyed, waiting to be freed.
+struct DyingPromises;
 }  // namespace detail
 
-class Promise : public engine::YieldInstruction, public engine::HostObject {
+class Promise final : public engine::YieldInstruction, public engine::HostObject {
  public:
   using Ptr = std::shared_ptr<Promise>;
   enum class State : int32_t { Pending = 0, Resolved = 1, Rejected = 2 };
@@ -107,18 +90,20 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
   // True exactly while Pending.
   bool KeepWaiting() override { return _state == State::Pending; }
 
-  Ptr Then(EventPromiseSuccess onSuccess) { return Then(std::move(onSuccess), nullptr, 0, false); }
+  Ptr Then(EventPromiseSuccess onSuccess) { return ThenImpl(std::move(onSuccess), nullptr, 0, false); }
   Ptr Then(EventPromiseSuccess onSuccess, int32_t progressWeight) {
-    return Then(std::move(onSuccess), nullptr, progressWeight, false);
+    return ThenImpl(std::move(onSuccess), nullptr, progressWeight, false);
   }
   Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError) {
-    return Then(std::move(onSuccess), std::move(onError), 0, false);
+    return ThenImpl(std::move(onSuccess), &onError, 0, false);
   }
   Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight) {
-    return Then(std::move(onSuccess), std::move(onError), progressWeight, false);
+    return ThenImpl(std::move(onSuccess), &onError, progressWeight, false);
   }
-  Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight, bool syncMode);
-  Ptr Catch(EventPromiseError onError) { return Then(nullptr, std::move(onError), 0, false); }
+  Ptr Then(EventPromiseSuccess onSuccess, EventPromiseError onError, int32_t progressWeight, bool syncMode) {
+    return ThenImpl(std::move(onSuccess), &onError, progressWeight, syncMode);
+  }
+  Ptr Catch(EventPromiseError onError) { return ThenImpl(nullptr, &onError, 0, false); }
 
   // Appends a progress listener (the current progress is not replayed).
   Ptr OnProgress(ProgressUpdate update);
@@ -147,34 +132,55 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
 
   // Not for direct use: promises are made by Create and the combinators.
   struct Private {};
-  explicit Promise(Private) {}
+  explicit Promise(Private) noexcept {}
   ~Promise() override;
 
  private:
+  // What a few links carry beside their target, on the heap (most links need none).
+  struct LinkExtra {
+    LinkExtra() noexcept {}
+    EventPromiseError onError;  // Chain: the error callback
+    ProgressUpdate update;      // Listener: the listener
+    Ptr parent;                 // Follow: the parent whose progress is merged
+  };
   // One registration on this promise, in registration order. Chain (from Then)
   // and Follow (a chained child following a promise its handler returned) carry
   // both callbacks and a progress relay; Adopt only callbacks; Listener only
   // progress. Entries stay for their progress relays after the callbacks ran.
   struct Link {
     enum class Kind : uint8_t { Chain, Follow, Adopt, Listener };
+    // Made through these constructors only (clang takes a nested struct with member
+    // initialisers as not default-constructible while the enclosing class is incomplete).
+    Link(Kind kind, bool waiting, int32_t weight, Ptr target, std::unique_ptr<LinkExtra> extra) noexcept
+        : kind(kind), waiting(waiting), weight(weight), target(std::move(target)), extra(std::move(extra)) {}
+    // A chain link: waiting, with its callbacks.
+    Link(bool syncMode, int32_t weight, const Ptr& target, EventPromiseSuccess&& onSuccess,
+         std::unique_ptr<LinkExtra> extra) noexcept
+        : kind(Kind::Chain),
+          waiting(true),
+          syncMode(syncMode),
+          weight(weight),
+          target(target),
+          onSuccess(std::move(onSuccess)),
+          extra(std::move(extra)) {}
     Kind kind = Kind::Chain;
     bool waiting = false;  // its callbacks have not run yet
     bool syncMode = false;
     int32_t weight = 0;
-    Ptr target;                   // Chain, Follow: the chained child; Adopt: the adopting promise
-    std::shared_ptr<void> extra;  // Listener: its ProgressUpdate; Follow: the parent whose progress is merged
+    Ptr target;  // Chain, Follow: the chained child; Adopt: the adopting promise
     EventPromiseSuccess onSuccess;
-    std::unique_ptr<EventPromiseError> onError;  // on the heap: most links have none
+    std::unique_ptr<LinkExtra> extra;
   };
-  // The callbacks of one link, taken out of the list to run.
-  struct Reaction {
-    Link::Kind kind = Link::Kind::Chain;
-    bool syncMode = false;
-    int32_t progressWeight = 0;
-    Ptr target;
-    EventPromiseSuccess onSuccess;
-    std::unique_ptr<EventPromiseError> onError;
-  };
+
+  // The links: the first one inline, the rest in the tail, which may move them when it grows.
+  size_t LinkCount() const { return _linkCount; }
+  Link& LinkAt(size_t i) { return i == 0 ? _head : (*_tail)[i - 1]; }
+  template <class... Args>
+  void AddLink(Args&&... args);
+  template <class F>
+  void ForEachLink(F&& f);
+  // Detaches the links' targets and hands those this promise alone owns to `sink`.
+  void HandOnLinks(detail::DyingPromises& sink);
 
   static Ptr MakePending();
   Ptr Self() { return std::static_pointer_cast<Promise>(shared_from_this()); }
@@ -183,34 +189,49 @@ class Promise : public engine::YieldInstruction, public engine::HostObject {
   void DoResolve(const engine::Value& value, Ptr self = nullptr);
   void DoResolve(engine::Value&& value, Ptr self = nullptr);
   template <class V>
-  void ResolveWith(V&& value, Ptr self);
+  void ResolveWith(V&& value, Ptr&& self);
+  // Resolves with a value known not to be a promise.
+  template <class V>
+  void ResolvePlain(V&& value, Ptr&& self);
   void DoReject(const engine::Value& err, Ptr self = nullptr);
   void UpdateProgress(int32_t progress);
   void NotifyProgress(int32_t progress);
-  void QueueExecuteCallbacks(Ptr self = nullptr);
+  void QueueExecuteCallbacks(Ptr&& self);
   void QueueExecuteCallbacksIfCan();
   void ExecuteCallbacks();
   int32_t MergeProgress(int32_t progress, int32_t weight) const;
-  void ProcessCallbackResult(Ptr& child, engine::Value&& res, int32_t progressWeight, bool syncMode);
-  void CallOnResolved(Reaction& r);
-  void CallOnReject(Reaction& r);
-  void RunReaction(Reaction& r, bool resolved);
+  Ptr ThenImpl(EventPromiseSuccess&& onSuccess, EventPromiseError* onError, int32_t progressWeight, bool syncMode);
+  // Runs one chained child's handler (or passes the outcome through) and settles the child
+  // with what it gives. `owner` is the child's pointer, read only after the handler ran.
+  // `handler` is the success or the error callback as the outcome asks, null for none.
+  template <class GetOwner>
+  void RunChain(Promise* child, GetOwner&& owner, bool resolved, EventPromiseSuccess* handler, int32_t progressWeight,
+                bool syncMode);
+  template <class GetOwner>
+  void ProcessCallbackResult(Promise* child, GetOwner&& owner, engine::Value&& res, int32_t progressWeight,
+                             bool syncMode);
   void Settle(const Promise& from, Ptr self);
   // Whether waiting on `other` would make this promise wait on itself.
   bool WouldWaitOnItself(const Promise* other) const;
   void RejectCycle();
 
-  // The success and error callbacks (registered together) and the progress listeners.
-  detail::SmallList<Link> _links;
-  engine::Value _result;
+  // Laid out for the walks down a chain (progress, callbacks, freeing): what each step
+  // reads sits in the promise's first two cache lines.
+  State _state = State::Pending;
+  int32_t _progress = 0;
+  uint32_t _linkCount = 0;
+  bool _isCallbacksQueued = false;
   uint32_t _nextCallback = 0;      // the first link whose callbacks may still be waiting
   uint32_t _waitingCallbacks = 0;  // links whose callbacks have not run yet
   // The promise this one waits on while Pending: its parent in a chain, or the promise it
   // follows or adopts (cleared when that one goes away).
   Promise* _waitingOn = nullptr;
-  State _state = State::Pending;
-  int32_t _progress = 0;
-  bool _isCallbacksQueued = false;
+  // The success and error callbacks (registered together) and the progress listeners.
+  union {
+    Link _head;  // made by the first AddLink
+  };
+  std::unique_ptr<std::vector<Link>> _tail;
+  engine::Value _result;
 
   friend class PromiseComp;
 };

@@ -16,16 +16,9 @@ namespace Tarn::Task {
 
 namespace {
 
-struct LoopState {
-  std::vector<PromiseComp::Entry>* queue = nullptr;
-  engine::Ref<PromiseComp> instance;
-  bool draining = false;
-};
+using LoopState = detail::PromiseLoopState;
 
-LoopState& State() {
-  static LoopState state;
-  return state;
-}
+LoopState& State() { return detail::g_promiseLoop; }
 
 engine::Routine CountDown(float seconds, std::function<void()> action, std::function<void(float)> onCount) {
   const float target = engine::Time::time() + seconds;
@@ -70,12 +63,12 @@ void PromiseComp::InitializeIfNot() {
 
 void PromiseComp::QueueUpdate(std::function<void()> action) {
   InitializeIfNot();
-  Queue().push_back(Entry{nullptr, std::make_unique<std::function<void()>>(std::move(action))});
+  Queue().emplace_back(std::make_unique<std::function<void()>>(std::move(action)));
 }
 
-void PromiseComp::QueuePromise(std::shared_ptr<Promise> promise) {
+void PromiseComp::QueuePromiseSlow(std::shared_ptr<Promise>&& promise) {
   InitializeIfNot();
-  Queue().push_back(Entry{std::move(promise), nullptr});
+  Queue().emplace_back(std::move(promise));
 }
 
 void PromiseComp::CallAfterSeconds(float seconds, std::function<void()> action, std::function<void(float)> onCount) {
@@ -92,12 +85,14 @@ void PromiseComp::UpdateAndCleanQueue() {
   state.draining = true;
   // By index, re-reading the size: entries appended meanwhile run in this drain.
   for (size_t i = 0; i < queue.size(); ++i) {
-    Entry entry = std::move(queue[i]);
+    // Out of the queue before the call: entries appended meanwhile may move it.
     try {
-      if (entry.promise) {
-        entry.promise->ExecuteCallbacks();
-      } else if (entry.action && *entry.action) {
-        (*entry.action)();
+      if (queue[i].promise) {
+        const std::shared_ptr<Promise> promise = std::move(queue[i].promise);
+        promise->ExecuteCallbacks();
+      } else if (queue[i].action) {
+        const std::unique_ptr<std::function<void()>> action = std::move(queue[i].action);
+        if (*action) (*action)();
       }
     } catch (...) {
       engine::Debug::LogException(std::current_exception());

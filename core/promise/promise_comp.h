@@ -39,14 +39,37 @@ class PromiseComp : public engine::Behaviour {
 
   // One queue entry (internal).
   struct Entry {
+    explicit Entry(std::shared_ptr<Promise>&& p) noexcept : promise(std::move(p)) {}
+    explicit Entry(std::unique_ptr<std::function<void()>>&& a) noexcept : action(std::move(a)) {}
     std::shared_ptr<Promise> promise;                // runs its callbacks, or
     std::unique_ptr<std::function<void()>> action;  // a queued action
   };
 
  private:
   friend class Promise;
-  static void QueuePromise(std::shared_ptr<Promise> promise);
+  // Every settled promise passes here: the made queue and the live instance are the common case.
+  static void QueuePromise(std::shared_ptr<Promise>&& promise);
+  static void QueuePromiseSlow(std::shared_ptr<Promise>&& promise);
   static std::vector<Entry>& Queue();
 };
+
+namespace detail {
+// The loop's class-wide state (internal): the queue, made once and never freed, and the live component.
+struct PromiseLoopState {
+  std::vector<PromiseComp::Entry>* queue = nullptr;
+  engine::Ref<PromiseComp> instance;
+  bool draining = false;
+};
+inline PromiseLoopState g_promiseLoop;
+}  // namespace detail
+
+inline void PromiseComp::QueuePromise(std::shared_ptr<Promise>&& promise) {
+  detail::PromiseLoopState& loop = detail::g_promiseLoop;
+  if (loop.queue && loop.instance) {
+    loop.queue->emplace_back(std::move(promise));
+    return;
+  }
+  QueuePromiseSlow(std::move(promise));
+}
 
 }  // namespace Tarn::Task

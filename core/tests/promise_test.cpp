@@ -500,6 +500,82 @@ TEST_F(PromiseTest, HandlerAddedToSettledPromiseRunsAtNextDrain) {
   EXPECT_EQ(runs, 2);
 }
 
+TEST_F(PromiseTest, HandlersAddedByARunningHandlerRunInTheSameDrainInOrder) {
+  // The first handler adds links to its own promise while it runs, and one of those adds
+  // more while it runs: the list grows (and its later part moves) under the running calls.
+  auto p = Promise::Resolve(1);
+  std::vector<std::string> calls;
+  std::vector<Promise::Ptr> children;
+  auto first = p->Then([&](Value v) {
+    calls.push_back("first");
+    for (int i = 0; i < 3; ++i) {
+      children.push_back(p->Then([&, i](Value w) {
+        calls.push_back("added " + std::to_string(i));
+        if (i == 0) {
+          for (int j = 0; j < 20; ++j) {
+            children.push_back(p->Then([&calls, j](Value x) {
+              if (j == 19) calls.push_back("nested last");
+              return Value(x.As<int32_t>() + j);
+            }));
+          }
+        }
+        return Value(w.As<int32_t>() + 100 + i);
+      }));
+    }
+    return Value(v.As<int32_t>() + 10);
+  });
+  Tick();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "added 0", "added 1", "added 2", "nested last"}));
+  EXPECT_EQ(first->result(), Value(11));
+  ASSERT_EQ(children.size(), 23u);
+  EXPECT_EQ(children[0]->result(), Value(101));  // each child settles with its own handler's value
+  EXPECT_EQ(children[1]->result(), Value(102));
+  EXPECT_EQ(children[22]->result(), Value(20));
+}
+
+TEST_F(PromiseTest, CallbacksAreFreedOnceTheyRanWhileThePromiseLivesOn) {
+  for (bool reject : {false, true}) {
+    Promise::PromiseResolver r;
+    auto p = Pending(r);
+    auto token = std::make_shared<int>(0);
+    // The first link sits in the promise, the second in its list: both let go of their callbacks.
+    auto a = p->Then([token](Value v) { return v; }, [token](Value e) { return e; });
+    auto b = p->Then([token](Value v) { return v; }, [token](Value e) { return e; });
+    EXPECT_EQ(token.use_count(), 5) << reject;
+    if (reject) {
+      r.Reject("no");
+    } else {
+      r.Resolve(1);
+    }
+    Tick();
+    EXPECT_EQ(token.use_count(), 1) << reject;
+    EXPECT_EQ(a->state(), Promise::State::Resolved) << reject;  // the error handler recovers
+    EXPECT_EQ(b->state(), Promise::State::Resolved) << reject;
+  }
+}
+
+TEST_F(PromiseTest, FreeingATreeFreesEveryBranchAndKeepsSharedOnesSound) {
+  auto freed = std::make_shared<int>(0);
+  Promise::Ptr kept;
+  {
+    Promise::PromiseResolver r;
+    auto root = Pending(r);
+    for (int i = 0; i < 3; ++i) {
+      Promise::Ptr branch = root->Then([freed](Value v) { return v; });
+      for (int j = 0; j < 3; ++j) branch = branch->Then([freed](Value v) { return v; })->Then(nullptr);
+      if (i == 1) kept = branch;  // one leaf stays owned from outside
+    }
+    r = {};
+  }  // the root, its pending branches and their callbacks go, but for the kept leaf
+  EXPECT_EQ(freed.use_count(), 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->state(), Promise::State::Pending);
+  Promise::PromiseResolver r2;
+  auto other = Pending(r2);
+  r2.Resolve(Value(kept));  // walks what the kept leaf waits on: nothing freed (ASan)
+  EXPECT_EQ(other->state(), Promise::State::Pending);
+}
+
 engine::Routine AwaitPromise(Promise::Ptr p, std::vector<std::string>* log) {
   log->push_back("waiting");
   co_await p;
