@@ -66,6 +66,11 @@ void RegisterTaskit();
 
 void RegisterCore() {
   using Resolver = Promise::PromiseResolver;
+  // Arrays of values (Promise.All's result, object[] results) cross to scripts as plain tables.
+  TypeBuilder<Tarn::Task::ValueArray>("System.Object[]")
+      .Assembly(engine::TypeRegistry::kCoreAssembly)
+      .ScriptArray([](const Tarn::Task::ValueArray& a) -> const std::vector<Value>& { return a.values; })
+      .Done();
   TypeBuilder<Promise>("Tarn.Task.Promise")
       .StaticMethod("Create", [](ScriptFn f) { return Promise::Create(LuaDelegation::Make<void(Resolver)>(f)); })
       .StaticMethod("Create", [] { return Promise::Create(); })

@@ -2,14 +2,16 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/luabind/lua_stack.h"
 
 namespace luabind {
 
-LuaRef::LuaRef(LuaVm& vm, int index) : life_(vm.Life()) {
-  lua_State* L = vm.State();
+LuaRef::LuaRef(LuaVm& vm, int index) : LuaRef(vm, vm.State(), index) {}
+
+LuaRef::LuaRef(LuaVm& vm, lua_State* L, int index) : life_(vm.Life()) {
   lua_pushvalue(L, index);
   ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
 }
@@ -30,13 +32,19 @@ bool LuaRef::Push() const {
   return true;
 }
 
+bool LuaRef::Push(lua_State* L) const {
+  if (!life_ || !life_->L) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  return true;
+}
+
 void LuaRef::Reset() {
   if (life_ && life_->L && ref_ != LUA_NOREF && ref_ != LUA_REFNIL) luaL_unref(life_->L, LUA_REGISTRYINDEX, ref_);
   ref_ = LUA_NOREF;
   life_.reset();
 }
 
-LuaFunction::LuaFunction(LuaVm& vm, int index) : ref_(vm, index), identity_(lua_topointer(vm.State(), index)) {}
+LuaFunction::LuaFunction(LuaVm& vm, lua_State* L, int index) : ref_(vm, L, index), identity_(lua_topointer(L, index)) {}
 
 LuaFunction::~LuaFunction() {
   const auto& life = ref_.Life();
@@ -70,7 +78,11 @@ bool LuaFunction::Call(engine::CallStack& stack, int nargs) {
   const bool ok = lua_pcall(s.L, nargs, 1, s.handler) == 0;
   if (!ok) {
     const char* msg = lua_tostring(s.L, -1);
-    LuaVm::ReportError(msg ? msg : "(error object is not a string)");
+    std::string text = msg ? msg : "(error object is not a string)";
+    // A callback runs inside a host call, which a coroutine cannot yield across: say so.
+    if (text.find("attempt to yield") != std::string::npos)
+      text = "A host callback cannot yield (the host is waiting for its result): " + text;
+    LuaVm::ReportError(text);
   }
   s.ReadResult(s.handler + 1);
   return ok;

@@ -13,7 +13,15 @@
 //
 // Out<T> marks an out parameter: the caller passes nothing for it and gets its
 // value back as an extra result after the method's own.
+//
+// Arrays (std::vector, std::array) have one script form: a plain sequence,
+// 1-based, made fresh for each result; a parameter takes a sequence (nil reads
+// as an empty array) whose elements each convert exactly as a single value,
+// or a list of exactly that type made as a host object.
+// A std::string_view parameter reads the script's own bytes for the call's
+// length, without a copy.
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -104,6 +112,22 @@ class CallStack {
   virtual bool GetInstance(int i, const TypeInfo* type, void*& out) = 0;
   // A registered type: a bound class table or a script name; nil is null.
   virtual bool GetType(int i, const TypeInfo*& out) = 0;
+  // Argument i as an array: its element count (nil: 0); false when it is not an array.
+  virtual bool GetArraySize(int i, size_t& count) {
+    (void)i;
+    (void)count;
+    return false;
+  }
+  // Element k (0-based) of array argument i, read as argument 0 of the stack
+  // handed to `read`, which is valid during the call only; false when `read` refuses it.
+  using ElementRead = bool (*)(void* ctx, CallStack& element);
+  virtual bool GetElement(int i, size_t k, ElementRead read, void* ctx) {
+    (void)i;
+    (void)k;
+    (void)read;
+    (void)ctx;
+    return false;
+  }
 
   virtual void PushNil() = 0;
   virtual void PushBool(bool v) = 0;
@@ -116,6 +140,14 @@ class CallStack {
   virtual void PushInstance(void* p, const TypeInfo* type) = 0;
   // A type as its class table (nil when it is not bound).
   virtual void PushType(const TypeInfo* type) = 0;
+  // A new array of `count` elements; push(ctx, *this, k) pushes element k (0-based).
+  using ElementPush = void (*)(const void* ctx, CallStack& stack, size_t k);
+  virtual void PushArray(size_t count, ElementPush push, const void* ctx) {
+    (void)count;
+    (void)push;
+    (void)ctx;
+    PushNil();
+  }
 
  protected:
   // The arguments' slots, read by the binding before the call.
@@ -127,16 +159,18 @@ class CallStack {
   int count_ = 0;
 };
 
-// A script VM's C interface for plain values (numbers and booleans), given by
-// the binding to the plain form of a member: `vm` is the VM's own state.
+// How the plain form of a member pushes a text result on a script VM's stack,
+// given by the binding: `vm` is the VM's own state.
 struct PlainVm {
-  int (*type)(void* vm, int index);  // the VM's type code of the value at `index`
-  double (*to_number)(void* vm, int index);
-  int (*to_boolean)(void* vm, int index);
-  void (*push_number)(void* vm, double v);
-  void (*push_boolean)(void* vm, int v);
-  int number_type;  // the type codes of numbers and booleans
-  int boolean_type;
+  void (*push_string)(void* vm, const char* text, size_t size);
+};
+
+// The result of a plain call, when it is a number or a boolean (the binding
+// pushes it); kOther when the thunk pushed it itself (text), kNil when none.
+struct PlainOut {
+  StackSlot::Kind kind;
+  bool boolean;
+  double number;
 };
 
 // Storage for the stack of one call, on the caller's C++ stack (calls nest).
@@ -261,8 +295,10 @@ struct StackArg<std::string> {
   static void Push(CallStack& s, const std::string& v) { s.PushString(v); }
 };
 
+// A view of the script's bytes, valid for the call (see StackStored).
 template <>
 struct StackArg<std::string_view> {
+  static bool Get(CallStack& s, int i, std::string_view& out) { return s.GetString(i, out); }
   static void Push(CallStack& s, std::string_view v) { s.PushString(v); }
 };
 
@@ -368,6 +404,60 @@ struct StackArg<std::shared_ptr<T>> {
     return out != nullptr;
   }
   static void Push(CallStack& s, std::shared_ptr<T> h) { s.PushHost(std::move(h)); }
+};
+
+// Arrays: a script sequence each way.
+template <class T, class Al>
+struct StackArg<std::vector<T, Al>> {
+  using V = std::vector<T, Al>;
+  static bool Get(CallStack& s, int i, V& out) {
+    size_t n = 0;
+    if (!s.GetArraySize(i, n)) {
+      // A list the script made as a host object (a registered std::vector) passes as itself.
+      HostObject* h = nullptr;
+      auto* boxed = s.GetHost(i, h) ? dynamic_cast<Boxed<V>*>(h) : nullptr;
+      if (!boxed) return false;
+      out = boxed->Get();
+      return true;
+    }
+    out.clear();
+    out.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+      T item{};
+      if (!s.GetElement(i, k, &ReadOne, &item)) return false;
+      out.push_back(std::move(item));
+    }
+    return true;
+  }
+  static void Push(CallStack& s, const V& v) {
+    s.PushArray(v.size(), [](const void* ctx, CallStack& st, size_t k) {
+      const V& items = *static_cast<const V*>(ctx);
+      StackArg<T>::Push(st, items[k]);
+    }, &v);
+  }
+
+ private:
+  static bool ReadOne(void* ctx, CallStack& element) { return StackArg<T>::Get(element, 0, *static_cast<T*>(ctx)); }
+};
+
+template <class T, size_t N>
+struct StackArg<std::array<T, N>> {
+  using V = std::array<T, N>;
+  static bool Get(CallStack& s, int i, V& out) {
+    size_t n = 0;
+    if (!s.GetArraySize(i, n) || n != N) return false;
+    for (size_t k = 0; k < N; ++k)
+      if (!s.GetElement(i, k, &ReadOne, &out[k])) return false;
+    return true;
+  }
+  static void Push(CallStack& s, const V& v) {
+    s.PushArray(N, [](const void* ctx, CallStack& st, size_t k) {
+      StackArg<T>::Push(st, (*static_cast<const V*>(ctx))[k]);
+    }, &v);
+  }
+
+ private:
+  static bool ReadOne(void* ctx, CallStack& element) { return StackArg<T>::Get(element, 0, *static_cast<T*>(ctx)); }
 };
 
 // The value a failed or refused script callback gives back: the type's default.
@@ -525,6 +615,21 @@ using StackInvoke = std::function<int(void* self, CallStack& stack)>;
 using StackGet = std::function<void(void* self, CallStack& stack)>;
 using StackSet = std::function<bool(void* self, CallStack& stack)>;  // value is argument 0
 
+// How a stack call stores a parameter declared as A: as StoredArg<A>, except
+// that a std::string_view stays a view of the script's bytes for the call.
+template <class A>
+using StackStored =
+    std::conditional_t<std::is_same_v<std::remove_cvref_t<A>, std::string_view>, std::string_view, StoredArg<A>>;
+
+template <class A>
+decltype(auto) StackPass(StackStored<A>& stored) {
+  if constexpr (std::is_same_v<StackStored<A>, std::string_view>) {
+    return static_cast<std::string_view>(stored);
+  } else {
+    return PassArg<A>(stored);
+  }
+}
+
 // Number of arguments the caller passes for parameters A... (outs excluded).
 template <class... A>
 constexpr int InCount() {
@@ -532,7 +637,7 @@ constexpr int InCount() {
 }
 
 template <class... A, size_t... I>
-bool ReadArgs([[maybe_unused]] CallStack& s, std::tuple<StoredArg<A>...>& args, std::index_sequence<I...>) {
+bool ReadArgs([[maybe_unused]] CallStack& s, std::tuple<StackStored<A>...>& args, std::index_sequence<I...>) {
   [[maybe_unused]] int pos = 0;
   [[maybe_unused]] auto one = [&](auto& slot) -> bool {
     using S = std::remove_cvref_t<decltype(slot)>;
@@ -546,7 +651,7 @@ bool ReadArgs([[maybe_unused]] CallStack& s, std::tuple<StoredArg<A>...>& args, 
 }
 
 template <class... A, size_t... I>
-int PushOuts(CallStack& s, std::tuple<StoredArg<A>...>& args, std::index_sequence<I...>) {
+int PushOuts(CallStack& s, std::tuple<StackStored<A>...>& args, std::index_sequence<I...>) {
   int n = 0;
   [[maybe_unused]] auto one = [&](auto& slot) {
     using S = std::remove_cvref_t<decltype(slot)>;
@@ -576,13 +681,13 @@ void PushResult(CallStack& s, R&& r) {
 template <class R, class... A, class Call>
 int CallFromStack(Call& call, CallStack& s) {
   if (s.ArgCount() != InCount<A...>()) return kNoMatch;
-  std::tuple<StoredArg<A>...> args;
+  std::tuple<StackStored<A>...> args;
   if (!ReadArgs<A...>(s, args, std::index_sequence_for<A...>{})) return kNoMatch;
   int n = 0;
   if constexpr (std::is_void_v<R>) {
-    std::apply([&](auto&... a) { call(PassArg<A>(a)...); }, args);
+    std::apply([&](auto&... a) { call(StackPass<A>(a)...); }, args);
   } else {
-    PushResult<R>(s, std::apply([&](auto&... a) -> decltype(auto) { return call(PassArg<A>(a)...); }, args));
+    PushResult<R>(s, std::apply([&](auto&... a) -> decltype(auto) { return call(StackPass<A>(a)...); }, args));
     n = 1;
   }
   if constexpr (((IsOut<StoredArg<A>>::value) || ...)) n += PushOuts<A...>(s, args, std::index_sequence_for<A...>{});
@@ -590,24 +695,27 @@ int CallFromStack(Call& call, CallStack& s) {
 }
 
 // ---- plain members ----
-// A member whose parameters and result are all plain (numbers, booleans,
-// enumerations; no out parameter) also gets a plain thunk: a function pointer
-// that reads its arguments through the VM's own C interface (PlainVm), calls,
-// and pushes its result. No CallStack, no std::function, no boxing: the
-// binding uses it for a method without overloads. The conversion is the exact
-// one above: a number parameter takes a number (an integer parameter an
-// integral number in range; a numeric string stays a string), a boolean
-// parameter a boolean.
+// A member whose parameters are all plain (numbers, booleans, enumerations,
+// text) and whose result is plain or none (no out parameter) also gets a plain
+// thunk: a function pointer that takes its arguments from the slots the
+// binding read, calls, and pushes its result through PlainVm. No CallStack, no
+// std::function, no boxing: the binding uses it for a method without
+// overloads. The conversion is the exact one above: a number parameter takes
+// a number (an integer parameter an integral number in range; a numeric
+// string stays a string), a boolean parameter a boolean, a text parameter a
+// string or nil ("") - a std::string_view one as a view of the script's bytes.
 
 // The slot kind a plain type is read as (kOther: not plain).
 template <class T>
-inline constexpr StackSlot::Kind kPlainKind = std::is_same_v<T, bool> ? StackSlot::kBool
-                                              : (std::is_arithmetic_v<T> || std::is_enum_v<T>) ? StackSlot::kNumber
-                                                                                                : StackSlot::kOther;
+inline constexpr StackSlot::Kind kPlainKind =
+    std::is_same_v<T, bool>                                                   ? StackSlot::kBool
+    : (std::is_arithmetic_v<T> || std::is_enum_v<T>)                          ? StackSlot::kNumber
+    : (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) ? StackSlot::kString
+                                                                              : StackSlot::kOther;
 
 template <class R, class... A>
 inline constexpr bool kIsPlain = (std::is_void_v<R> || kPlainKind<std::remove_cvref_t<R>> != StackSlot::kOther) &&
-                                 (true && ... && (kPlainKind<StoredArg<A>> != StackSlot::kOther));
+                                 (true && ... && (kPlainKind<StackStored<A>> != StackSlot::kOther));
 
 template <class T>
 double PlainResult(const T& v) {
@@ -619,38 +727,58 @@ double PlainResult(const T& v) {
 }
 
 template <class T>
-[[gnu::always_inline]] inline bool PlainRead(void* vm, const PlainVm& api, int at, T& out) {
+[[gnu::always_inline]] inline bool PlainRead(const StackSlot& s, T& out) {
   if constexpr (std::is_same_v<T, bool>) {
-    if (api.type(vm, at) != api.boolean_type) return false;
-    out = api.to_boolean(vm, at) != 0;
+    if (s.kind != StackSlot::kBool) return false;
+    out = s.boolean;
+    return true;
+  } else if constexpr (std::is_same_v<T, std::string_view> || std::is_same_v<T, std::string>) {
+    if (s.kind == StackSlot::kString) {
+      out = T(s.text, s.size);
+      return true;
+    }
+    if (s.kind != StackSlot::kNil) return false;
+    out = T();
     return true;
   } else {
-    if (api.type(vm, at) != api.number_type) return false;
-    return NumberTo(api.to_number(vm, at), out);
+    if (s.kind != StackSlot::kNumber) return false;
+    return NumberTo(s.number, out);
+  }
+}
+
+template <class T>
+[[gnu::always_inline]] inline void PlainPush(PlainOut& out, void* vm, const PlainVm& api, const T& v) {
+  using S = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<S, bool>) {
+    out.kind = StackSlot::kBool;
+    out.boolean = v;
+  } else if constexpr (std::is_same_v<S, std::string> || std::is_same_v<S, std::string_view>) {
+    api.push_string(vm, v.data(), v.size());
+    out.kind = StackSlot::kOther;
+  } else {
+    out.kind = StackSlot::kNumber;
+    out.number = PlainResult<S>(v);
   }
 }
 
 // The plain thunk of `call` (a builder's call form, callable as call(self, a...)):
-// reads the arguments from VM positions first, first + 1, ...; returns the
-// result count (0 or 1, pushed) or kNoMatch when an argument does not convert
-// (nothing was called, nothing pushed). The caller has checked the count.
+// takes the arguments from `args` (one slot per parameter, read by the
+// binding) and gives its result in `out` (a text result is pushed on `vm`);
+// returns the result count (0 or 1) or kNoMatch when an argument does not
+// convert (nothing was called, nothing pushed). The caller has checked the count.
 template <class Call, class R, class... A>
-int PlainThunk(const void* callee, [[maybe_unused]] void* self, [[maybe_unused]] void* vm,
-               [[maybe_unused]] const PlainVm& api, [[maybe_unused]] int first) {
+int PlainThunk(const void* callee, [[maybe_unused]] void* self, [[maybe_unused]] const StackSlot* args,
+               [[maybe_unused]] PlainOut& out, [[maybe_unused]] void* vm, [[maybe_unused]] const PlainVm& api) {
   const Call& call = *static_cast<const Call*>(callee);
   return [&]<size_t... I>(std::index_sequence<I...>) -> int {
-    [[maybe_unused]] std::tuple<StoredArg<A>...> v;
-    if (!(true && ... && PlainRead(vm, api, first + static_cast<int>(I), std::get<I>(v)))) return kNoMatch;
+    [[maybe_unused]] std::tuple<StackStored<A>...> v;
+    if (!(true && ... && PlainRead(args[I], std::get<I>(v)))) return kNoMatch;
     if constexpr (std::is_void_v<R>) {
-      call(self, PassArg<A>(std::get<I>(v))...);
+      call(self, StackPass<A>(std::get<I>(v))...);
+      out.kind = StackSlot::kNil;
       return 0;
     } else {
-      using S = std::remove_cvref_t<R>;
-      if constexpr (std::is_same_v<S, bool>) {
-        api.push_boolean(vm, call(self, PassArg<A>(std::get<I>(v))...) ? 1 : 0);
-      } else {
-        api.push_number(vm, PlainResult<S>(call(self, PassArg<A>(std::get<I>(v))...)));
-      }
+      PlainPush(out, vm, api, call(self, StackPass<A>(std::get<I>(v))...));
       return 1;
     }
   }(std::index_sequence_for<A...>{});
