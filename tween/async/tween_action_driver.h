@@ -523,7 +523,10 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   // How an advance calls the update hook: through its slot, or a hook known
   // by its type called directly. Current() says whether the step still
   // matches the registered hook (a hook may register another one).
+  // kCopyReadsState: the hook reads its copy of the action state from memory
+  // (the status and time are then stored in one write, see StoreStatusAndTime).
   struct GenericStep {
+    static constexpr bool kCopyReadsState = true;
     static bool Current() { return TweenAction<TState>::TypedRun() == nullptr; }
     static void Update(const ActionState& a, TState& s, ITweenActionDriver* d, int16_t token) {
       TweenAction<TState>::Update(a, s, d, token);
@@ -531,6 +534,7 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   };
   template <class F>
   struct TypedStep {
+    static constexpr bool kCopyReadsState = false;
     static bool Current() { return TweenAction<TState>::TypedRun() == &TickRunWith<F>; }
     static void Update(const ActionState& a, TState& s, ITweenActionDriver*, int16_t) { F{}(a, s); }
   };
@@ -544,8 +548,9 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   }
   template <class Step>
   static size_t RunOfThisType(size_t i, const TweenTicker::TickData& data) {
-    for (; i < TweenTicker::WalkSize(); ++i) {
-      TweenTicker::TickAction* a = TweenTicker::WalkEntry(i);
+    const auto& list = TweenTicker::WalkList();
+    for (; i < list.size(); ++i) {
+      TweenTicker::TickAction* a = list[i];
       if (!a) continue;
       if (a->fn() != &TickThunk || !Step::Current()) [[unlikely]]
         break;
@@ -611,7 +616,12 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
       ChangeToRunning();
       if (!StillRunning(run)) return;
     }
-    _actionState.StoreStatusAndTime(TweenStatus::Running, value);
+    // Running already, or made so just now (the run is still going).
+    if constexpr (Step::kCopyReadsState) {
+      _actionState.StoreStatusAndTime(TweenStatus::Running, value);
+    } else {
+      _actionState._elapsedTime = value;
+    }
     try {
       Step::Update(_actionState, _userState, this, run);
       if (!StillRunning(run)) [[unlikely]]

@@ -36,7 +36,7 @@ class TweenTicker {
   // position of its entry, and the run ticks that entry and the ones right
   // after it that share its `Fn`, in one loop, in list order, and returns
   // the position of the first entry it did not tick (past its own). The run
-  // reads the list through WalkSize/WalkEntry, again after every call out.
+  // reads the list through WalkList, again after every call out.
   class TickAction {
    public:
     using Fn = void (*)(void* target, const TickData& data);
@@ -89,9 +89,9 @@ class TweenTicker {
   // Registered callbacks.
   static int Count();
   static bool Ticking();
-  // The list as the walk sees it (entries may be null), for a run function.
-  static size_t WalkSize() { return Entries().actions.size(); }
-  static TickAction* WalkEntry(size_t index) { return Entries().actions[index]; }
+  // The list as the walk sees it (entries may be null), for a run function;
+  // the same container for the life of the program.
+  static const std::vector<TickAction*>& WalkList() { return Entries().actions; }
 
   // Class-wide state of the handle tweens registers its reset here: the tick
   // list is cleared first, then these run in registration order, on every
