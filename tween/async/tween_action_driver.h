@@ -564,10 +564,17 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   }
   template <class Step>
   [[gnu::always_inline]] void TickWith(const TweenTicker::TickData& data) {
-    AssertPreparedOrRunning();
-    if (_paused) return;
-    const float delta = _ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
-    Advance<Step>(_actionState._elapsedTime + delta);
+    // A running tween that is not paused (nearly all of them) tests its status once.
+    if (_actionState._status != TweenStatus::Running || _paused) [[unlikely]] {
+      AssertPreparedOrRunning();
+      if (_paused) return;
+      Advance<Step>(_actionState._elapsedTime + Delta(data));
+      return;
+    }
+    Advance<Step, true>(_actionState._elapsedTime + Delta(data));
+  }
+  float Delta(const TweenTicker::TickData& data) const {
+    return _ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
   }
 
   void PrepareRun(TState state, TweenOptions options, int16_t token) {
@@ -607,9 +614,10 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
 
   // Setting the elapsed time, inlined into the tick: the walk over many
   // ending tweens makes one call per tween.
-  template <class Step = GenericStep>
+  // kRunning: the caller has seen the status Running.
+  template <class Step = GenericStep, bool kRunning = false>
   [[gnu::always_inline]] void Advance(float value) {
-    const TweenStatus s = _actionState._status;
+    const TweenStatus s = kRunning ? TweenStatus::Running : _actionState._status;
     if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
     const int16_t run = _token;
     if (s == TweenStatus::Prepared) [[unlikely]] {

@@ -260,7 +260,9 @@ TEST_F(HookReentryTest, EachHookEndsItsCallerEachWay) {
                                                          {Act::DestroyOwner, "destroys the bound object"},
                                                          {Act::CancelAndStartNew, "cancels and starts anew"}};
   for (const auto& [hook, hookName] : hooks) {
-    for (const auto& [act, actName] : acts) {
+    for (const auto& actCase : acts) {
+      const Act act = actCase.first;  // a plain variable: clang 14 cannot capture a structured binding
+      const char* const actName = actCase.second;
       SCOPED_TRACE(std::string(hookName) + " " + actName);
       auto* owner = engine::SceneObject::Create("Owner");
       const engine::Ref<engine::SceneObject> alive(owner);
