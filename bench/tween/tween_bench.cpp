@@ -119,7 +119,7 @@ struct FloatEase {
   float from = 0.0f, to = 100.0f;
 };
 
-void EaseFloat(ActionState a, FloatEase& s) {
+inline void EaseFloat(ActionState a, FloatEase& s) {
   float x = a.elapsedTime() / a.duration();
   x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
   *s.target = s.from + (s.to - s.from) * a._ease(x);
@@ -135,9 +135,15 @@ void BM_EaseFloor(benchmark::State& state) {
 BENCHMARK(BM_EaseFloor)->Unit(benchmark::kMicrosecond);
 
 // One frame of 10,000 handle tweens, each easing its own float (the ticker's walk alone).
-void BM_HandleTweenEaseFloat(benchmark::State& state) {
+// Registered as a function pointer (`typed` false) or as a lambda without captures, which
+// the ticker steps with the hook compiled in.
+void HandleTweenEaseFloat(benchmark::State& state, bool typed) {
   engine::Engine engine;
-  TweenAction<FloatEase>::RegisterUpdate(&EaseFloat);
+  if (typed) {
+    TweenAction<FloatEase>::RegisterUpdate([](ActionState a, FloatEase& s) { EaseFloat(a, s); });
+  } else {
+    TweenAction<FloatEase>::RegisterUpdate(&EaseFloat);
+  }
   std::vector<float> out(kEased, 0.0f);
   std::vector<TweenOperation> ops;
   ops.reserve(kEased);
@@ -158,6 +164,9 @@ void BM_HandleTweenEaseFloat(benchmark::State& state) {
                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   for (auto& op : ops) op.Cancel();
 }
+void BM_HandleTweenEaseFloat(benchmark::State& state) { HandleTweenEaseFloat(state, false); }
 BENCHMARK(BM_HandleTweenEaseFloat)->Unit(benchmark::kMicrosecond);
+void BM_HandleTweenEaseFloatLambda(benchmark::State& state) { HandleTweenEaseFloat(state, true); }
+BENCHMARK(BM_HandleTweenEaseFloatLambda)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -224,10 +225,13 @@ class TweenAction {
   static void RegisterUpdate(OnUpdate hook) {
     Slots().onUpdate.Set(std::move(hook));
     _updateFn = nullptr;
+    _typedRun = nullptr;
     NoteFilled();
   }
   // A hook without captures is kept as a plain function too: the update
-  // runs on every advance, and a direct call is the cheapest.
+  // runs on every advance, and a direct call is the cheapest. A lambda
+  // without captures is known by its type: the ticker then steps this
+  // type's tweens in one loop with the hook compiled into it.
   using UpdateFn = void (*)(ActionState, TState&);
   template <class F>
     requires std::is_convertible_v<F, UpdateFn>
@@ -235,8 +239,17 @@ class TweenAction {
     const UpdateFn fn = hook;
     Slots().onUpdate.Set(OnUpdate(fn));  // empty for a null function
     _updateFn = fn;
+    if constexpr (std::is_class_v<F> && std::is_empty_v<F> && std::is_default_constructible_v<F>) {
+      _typedRun = &TweenActionDriver<TState>::template TickRunWith<F>;
+    } else {
+      _typedRun = nullptr;
+    }
     NoteFilled();
   }
+  // The ticker's run for this type with the update hook compiled in; null
+  // when the hook is not known by its type.
+  using TickRunFn = TweenTicker::TickAction::RunFn;
+  static TickRunFn TypedRun() { return _typedRun; }
   static void RegisterComplete(OnComplete hook) {
     Slots().onComplete.Set(std::move(hook));
     NoteFilled();
@@ -284,6 +297,7 @@ class TweenAction {
         *s = HookSlots();
         _filled = 0;
         _updateFn = nullptr;
+        _typedRun = nullptr;
       });
       return s;
     }();
@@ -300,6 +314,7 @@ class TweenAction {
   }
   static inline uint32_t _filled = 0;
   static inline UpdateFn _updateFn = nullptr;
+  static inline TickRunFn _typedRun = nullptr;
   // A slot's hook may replace itself while it runs: its slot keeps it alive
   // until it returns (a plain function needs nothing).
   [[gnu::noinline]] static void CallStart(TState& state, ITweenActionDriver* driver, int16_t token) {
@@ -331,7 +346,9 @@ class TweenAction {
 template <class TState>
 class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITracableObject {
  public:
-  TweenActionDriver() : _tickAction(this, &TweenActionDriver::TickThunk), _hashCode(detail::NextDriverHash()) {}
+  TweenActionDriver()
+      : _tickAction(this, &TweenActionDriver::TickThunk, &TweenActionDriver::TickRun),
+        _hashCode(detail::NextDriverHash()) {}
   TweenActionDriver(const TweenActionDriver&) = delete;
   TweenActionDriver& operator=(const TweenActionDriver&) = delete;
 
@@ -419,11 +436,13 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
   int hashCode() const { return _hashCode; }
 
   // The tick entry.
-  void Tick(const TweenTicker::TickData& data) {
-    AssertPreparedOrRunning();
-    if (_paused) return;
-    const float delta = _ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
-    Advance(_actionState._elapsedTime + delta);
+  void Tick(const TweenTicker::TickData& data) { TickWith<GenericStep>(data); }
+
+  // The ticker's run over this type's entries from `index` on, with the update
+  // hook known by its type (see TweenAction::RegisterUpdate).
+  template <class F>
+  static size_t TickRunWith(size_t index, const TweenTicker::TickData& data) {
+    return RunOfThisType<TypedStep<F>>(index, data);
   }
 
  private:
@@ -501,6 +520,63 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
     static_cast<TweenActionDriver*>(self)->Tick(data);
   }
 
+  // How an advance calls the update hook: through its slot, or a hook known
+  // by its type called directly. Current() says whether the step still
+  // matches the registered hook (a hook may register another one).
+  // kCopyReadsState: the hook reads its copy of the action state from memory
+  // (the status and time are then stored in one write, see StoreStatusAndTime).
+  struct GenericStep {
+    static constexpr bool kCopyReadsState = true;
+    static bool Current() { return TweenAction<TState>::TypedRun() == nullptr; }
+    static void Update(const ActionState& a, TState& s, ITweenActionDriver* d, int16_t token) {
+      TweenAction<TState>::Update(a, s, d, token);
+    }
+  };
+  template <class F>
+  struct TypedStep {
+    static constexpr bool kCopyReadsState = false;
+    static bool Current() { return TweenAction<TState>::TypedRun() == &TickRunWith<F>; }
+    static void Update(const ActionState& a, TState& s, ITweenActionDriver*, int16_t) { F{}(a, s); }
+  };
+
+  // The ticker's run: this entry and the ones right after it of the same
+  // type, each ticked as alone (guarded, the list read again after each),
+  // while the update hook stays the one the step was made for.
+  static size_t TickRun(size_t index, const TweenTicker::TickData& data) {
+    if (const auto typed = TweenAction<TState>::TypedRun()) return typed(index, data);
+    return RunOfThisType<GenericStep>(index, data);
+  }
+  template <class Step>
+  static size_t RunOfThisType(size_t i, const TweenTicker::TickData& data) {
+    const auto& list = TweenTicker::WalkList();
+    for (; i < list.size(); ++i) {
+      TweenTicker::TickAction* a = list[i];
+      if (!a) continue;
+      if (a->fn() != &TickThunk || !Step::Current()) [[unlikely]]
+        break;
+      try {
+        static_cast<TweenActionDriver*>(a->target())->template TickWith<Step>(data);
+      } catch (...) {
+        engine::Debug::LogException(std::current_exception());
+      }
+    }
+    return i;
+  }
+  template <class Step>
+  [[gnu::always_inline]] void TickWith(const TweenTicker::TickData& data) {
+    // A running tween that is not paused (nearly all of them) tests its status once.
+    if (_actionState._status != TweenStatus::Running || _paused) [[unlikely]] {
+      AssertPreparedOrRunning();
+      if (_paused) return;
+      Advance<Step>(_actionState._elapsedTime + Delta(data));
+      return;
+    }
+    Advance<Step, true>(_actionState._elapsedTime + Delta(data));
+  }
+  float Delta(const TweenTicker::TickData& data) const {
+    return _ignoreTimeScale ? data.unscaledDeltaTime() : data.scaledDeltaTime();
+  }
+
   void PrepareRun(TState state, TweenOptions options, int16_t token) {
     if (_actionState._status != TweenStatus::NotPrepared) detail::ThrowPrepareStatus(_actionState._status);
     // A NaN length would never be reached: such a tween lasts 0 and completes on its first advance.
@@ -538,17 +614,24 @@ class TweenActionDriver final : public ITweenActionDriver, public VK::Async::ITr
 
   // Setting the elapsed time, inlined into the tick: the walk over many
   // ending tweens makes one call per tween.
+  // kRunning: the caller has seen the status Running.
+  template <class Step = GenericStep, bool kRunning = false>
   [[gnu::always_inline]] void Advance(float value) {
-    const TweenStatus s = _actionState._status;
+    const TweenStatus s = kRunning ? TweenStatus::Running : _actionState._status;
     if (s != TweenStatus::Running && s != TweenStatus::Prepared) detail::ThrowElapsedStatus(s);
     const int16_t run = _token;
     if (s == TweenStatus::Prepared) [[unlikely]] {
       ChangeToRunning();
       if (!StillRunning(run)) return;
     }
-    _actionState.StoreStatusAndTime(TweenStatus::Running, value);
+    // Running already, or made so just now (the run is still going).
+    if constexpr (Step::kCopyReadsState) {
+      _actionState.StoreStatusAndTime(TweenStatus::Running, value);
+    } else {
+      _actionState._elapsedTime = value;
+    }
     try {
-      TweenAction<TState>::Update(_actionState, _userState, this, run);
+      Step::Update(_actionState, _userState, this, run);
       if (!StillRunning(run)) [[unlikely]]
         return;
       // Not below the duration: a zero-length tween completes on any advance.

@@ -123,14 +123,23 @@ void TweenTicker::Tick(const TickData& data) {
   list.ticking = true;
   auto& actions = list.actions;
   // The count is read again on every step: callbacks added now run in this walk.
-  for (size_t i = 0; i < actions.size(); ++i) {
+  // A callback with a run function ticks itself and its kind's entries after it.
+  for (size_t i = 0; i < actions.size();) {
     TickAction* a = actions[i];
-    if (!a) continue;
+    if (!a) {
+      ++i;
+      continue;
+    }
+    if (a->_run) {
+      i = a->_run(i, data);
+      continue;
+    }
     try {
       (*a)(data);
     } catch (...) {
       engine::Debug::LogException(std::current_exception());
     }
+    ++i;
   }
   list.ticking = false;
   Compact(list);

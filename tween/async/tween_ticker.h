@@ -31,22 +31,32 @@ class TweenTicker {
   // A tick callback with an identity: the object itself. Its owner keeps it
   // alive while it is registered. It carries its own list position, so the
   // ticker finds it without a search.
+  //
+  // A callback may come with a run function: the walk then hands it the
+  // position of its entry, and the run ticks that entry and the ones right
+  // after it that share its `Fn`, in one loop, in list order, and returns
+  // the position of the first entry it did not tick (past its own). The run
+  // reads the list through WalkList, again after every call out.
   class TickAction {
    public:
     using Fn = void (*)(void* target, const TickData& data);
-    TickAction(void* target, Fn fn) : _target(target), _fn(fn) {}
+    using RunFn = size_t (*)(size_t index, const TickData& data);
+    TickAction(void* target, Fn fn, RunFn run = nullptr) : _target(target), _fn(fn), _run(run) {}
     TickAction(const TickAction&) = delete;
     TickAction& operator=(const TickAction&) = delete;
 
     void operator()(const TickData& data) const { _fn(_target, data); }
     // On the ticker's list (at least once).
     bool Registered() const { return _entries > 0; }
+    void* target() const { return _target; }
+    Fn fn() const { return _fn; }
 
    private:
     friend class TweenTicker;
     friend struct TickerAccess;
     void* _target;
     Fn _fn;
+    RunFn _run;
     int32_t _firstSlot = -1;  // list position of its first entry
     int32_t _entries = 0;     // entries of it in the list
   };
@@ -79,6 +89,9 @@ class TweenTicker {
   // Registered callbacks.
   static int Count();
   static bool Ticking();
+  // The list as the walk sees it (entries may be null), for a run function;
+  // the same container for the life of the program.
+  static const std::vector<TickAction*>& WalkList() { return Entries().actions; }
 
   // Class-wide state of the handle tweens registers its reset here: the tick
   // list is cleared first, then these run in registration order, on every

@@ -260,7 +260,9 @@ TEST_F(HookReentryTest, EachHookEndsItsCallerEachWay) {
                                                          {Act::DestroyOwner, "destroys the bound object"},
                                                          {Act::CancelAndStartNew, "cancels and starts anew"}};
   for (const auto& [hook, hookName] : hooks) {
-    for (const auto& [act, actName] : acts) {
+    for (const auto& actCase : acts) {
+      const Act act = actCase.first;  // a plain variable: clang 14 cannot capture a structured binding
+      const char* const actName = actCase.second;
       SCOPED_TRACE(std::string(hookName) + " " + actName);
       auto* owner = engine::SceneObject::Create("Owner");
       const engine::Ref<engine::SceneObject> alive(owner);
@@ -376,6 +378,88 @@ TEST_F(HookReentryTest, AHookThatReplacesItsOwnSlotWhileItRuns) {
   Step(0.1f);
   EXPECT_EQ(seen, (std::vector<std::string>{"xxx", text, "second"}));
   TweenAction<Rehooked>::RegisterComplete({});
+}
+
+struct RehookedA {
+  int id = 0;
+};
+struct RehookedB {
+  int id = 0;
+};
+std::vector<std::string> typedSeen;
+
+// Hooks without captures are stepped by the ticker in runs of one state type:
+// the walk keeps the list order across types, and a hook that replaces its
+// own slot (with another lambda, a plain function or a capturing one) is
+// followed at once by the tweens after it in the same walk.
+TEST_F(HookReentryTest, AnUpdateHookKnownByItsTypeThatReplacesItselfMidWalk) {
+  typedSeen.clear();
+  std::vector<std::string> captured;
+  TweenAction<RehookedB>::RegisterUpdate(
+      [](ActionState, RehookedB& s) { typedSeen.push_back("b" + std::to_string(s.id)); });
+  TweenAction<RehookedA>::RegisterUpdate([](ActionState, RehookedA& s) {
+    typedSeen.push_back("a" + std::to_string(s.id));
+    if (s.id == 2) {
+      TweenAction<RehookedA>::RegisterUpdate(
+          [](ActionState, RehookedA& t) { typedSeen.push_back("second a" + std::to_string(t.id)); });
+    }
+    if (s.id == 4) TweenAction<RehookedA>::RegisterUpdate([](ActionState, RehookedA& t) {
+      typedSeen.push_back("third a" + std::to_string(t.id));
+    });
+  });
+  std::vector<TweenOperation> ops;
+  for (int id = 1; id <= 3; ++id) ops.push_back(TweenAction<RehookedA>::Prepare(RehookedA{id}, TweenOptions(1.0f)));
+  ops.push_back(TweenAction<RehookedB>::Prepare(RehookedB{1}, TweenOptions(1.0f)));
+  ops.push_back(TweenAction<RehookedA>::Prepare(RehookedA{4}, TweenOptions(1.0f)));
+  ops.push_back(TweenAction<RehookedB>::Prepare(RehookedB{2}, TweenOptions(1.0f)));
+  Step(0.1f);
+  EXPECT_EQ(typedSeen, (std::vector<std::string>{"a1", "a2", "second a3", "b1", "second a4", "b2"}));
+
+  // Midway to a capturing hook, then back to one known by its type.
+  typedSeen.clear();
+  TweenAction<RehookedA>::RegisterUpdate([](ActionState, RehookedA& s) {
+    typedSeen.push_back("a" + std::to_string(s.id));
+    if (s.id == 1) {
+      static std::vector<std::string>* sink = nullptr;
+      sink = &typedSeen;
+      TweenAction<RehookedA>::RegisterUpdate([&seen = *sink](ActionState, RehookedA& t) {
+        seen.push_back("captured a" + std::to_string(t.id));
+        if (t.id == 3) TweenAction<RehookedA>::RegisterUpdate([](ActionState, RehookedA& u) {
+          typedSeen.push_back("last a" + std::to_string(u.id));
+        });
+      });
+    }
+  });
+  Step(0.1f);
+  EXPECT_EQ(typedSeen, (std::vector<std::string>{"a1", "captured a2", "captured a3", "b1", "last a4", "b2"}));
+  for (auto& op : ops) op.Cancel();
+  TweenAction<RehookedA>::RegisterUpdate(nullptr);
+  TweenAction<RehookedB>::RegisterUpdate(nullptr);
+}
+
+// A hook known by its type that cancels, completes or releases tweens of its
+// own type further on in the walk, or adds new ones, leaves the walk sound.
+TEST_F(HookReentryTest, AnUpdateHookKnownByItsTypeEndsOthersOfItsRun) {
+  typedSeen.clear();
+  static std::vector<TweenOperation>* others = nullptr;
+  std::vector<TweenOperation> ops;
+  others = &ops;
+  TweenAction<RehookedA>::RegisterUpdate([](ActionState, RehookedA& s) {
+    typedSeen.push_back("a" + std::to_string(s.id));
+    if (s.id == 1) {
+      (*others)[1].Cancel();
+      (*others)[2].RanToEnd();
+      others->push_back(TweenAction<RehookedA>::Prepare(RehookedA{9}, TweenOptions(1.0f)));
+    }
+  });
+  for (int id = 1; id <= 4; ++id) ops.push_back(TweenAction<RehookedA>::Prepare(RehookedA{id}, TweenOptions(1.0f)));
+  Step(0.1f);
+  // The tween run to its end updated once, at its end; the new one runs in the same walk.
+  EXPECT_EQ(typedSeen, (std::vector<std::string>{"a1", "a3", "a4", "a9"}));
+  EXPECT_EQ(Open(), 3);
+  for (int i : {0, 3, 4}) ops[static_cast<size_t>(i)].Cancel();
+  EXPECT_EQ(Open(), 0);
+  TweenAction<RehookedA>::RegisterUpdate(nullptr);
 }
 
 // ---- composites check every child before adopting any ----
