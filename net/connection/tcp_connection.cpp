@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/async/timer.h"
+#include "net/io/live_frames.h"
 #include "net/socket/posix_socket.h"
 #include "net/socket/serial_worker.h"
 #include "net/tkcp/byte_pool.h"
@@ -40,8 +41,10 @@ struct TcpConnection::State {
   std::vector<std::uint8_t> rx = std::vector<std::uint8_t>(kReadAhead);
   int rxBegin = 0;
   int rxEnd = 0;
-  // Writes handed to the writer and not yet done.
+  // Writes handed to the writer and not yet done, and the bytes they hold.
   std::atomic<int> pendingWrites{0};
+  std::atomic<std::int64_t> pendingBytes{0};
+  LiveFrames::Counter frames = LiveFrames::Make();
 
   // Moves up to `count` buffered bytes to `into`; returns how many.
   int TakeBuffered(std::uint8_t* into, int count) {
@@ -94,8 +97,10 @@ struct TcpConnection::State {
     TaskCompletionSource<void> done;
     auto* raw = block.Release();
     const bool issuedOpen = _sendOpen;  // main thread
+    const std::int64_t held = static_cast<std::int64_t>(count) + kWriteOverheadBytes;
     pendingWrites.fetch_add(1);
-    bool posted = writer.Post([this, raw, count, done, issuedOpen] {
+    pendingBytes.fetch_add(held);
+    bool posted = writer.Post([this, raw, count, done, issuedOpen, held] {
       kcp::BufferOwner owner(raw);
       std::exception_ptr failure;
       try {
@@ -103,6 +108,8 @@ struct TcpConnection::State {
       } catch (...) {
         failure = std::current_exception();
       }
+      owner.Reset();
+      pendingBytes.fetch_sub(held);
       pendingWrites.fetch_sub(1);
       if (failure) {
         done.TrySetException(failure);
@@ -111,6 +118,7 @@ struct TcpConnection::State {
       }
     });
     if (!posted) {
+      pendingBytes.fetch_sub(held);
       pendingWrites.fetch_sub(1);
       kcp::BufferOwner dropped(raw);
       done.TrySetException(std::make_exception_ptr(SocketError(TKCP::NotConnected)));
@@ -160,8 +168,18 @@ void TcpConnection::setCloseFlushTimeoutMs(int ms) { _state->close_flush_timeout
 
 Task<void> TcpConnection::ConnectAsync(const std::string& host, int port) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   if (s->disposed.load()) throw TKCP::ObjectDisposedError("System.Net.Sockets.Socket");
   if (s->connected.load()) throw SocketError(TKCP::IsConnected);
+  std::weak_ptr<State> weak = s;
+  LiveFrames::Watch(s->frames, [weak] {
+    if (auto state = weak.lock()) {
+      state->_receiveOpen = state->_sendOpen = false;
+      state->disposed = true;
+      state->connected = false;
+      state->Shutdown();
+    }
+  });
   TaskCompletionSource<void> done;
   s->writer.Post([raw = s.get(), host, port, done] {
     try {
@@ -181,6 +199,7 @@ bool TcpConnection::Connected() const { return _state->connected.load(); }
 
 Task<kcp::IMemoryOwner*> TcpConnection::ReadAsync(int count) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   if (!s->_receiveOpen) throw engine::OperationCanceledError("connection.receive has been disabled");
   s->_readingSingal.Reset();
   struct Done {
@@ -218,6 +237,7 @@ Task<void> TcpConnection::SendAsync(const std::uint8_t* buffer, int offset, int 
 
 Task<void> TcpConnection::SendAsync(std::span<const std::uint8_t> block) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   const int count = static_cast<int>(block.size());
   kcp::BufferOwner copy = TKCP::BytePool::Shared().Rent(count);
   if (count > 0) std::memcpy(copy.data(), block.data(), block.size());
@@ -227,6 +247,7 @@ Task<void> TcpConnection::SendAsync(std::span<const std::uint8_t> block) {
 
 Task<void> TcpConnection::SendAsync(const TKCP::MemoryFiller& context) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   const int count = context.size();
   kcp::BufferOwner block = TKCP::BytePool::Shared().Rent(count);
   context.Fill(block.Memory());
@@ -255,6 +276,7 @@ void TcpConnection::Send(const std::uint8_t* buffer, int offset, int count) {
 
 Task<void> TcpConnection::CloseAsync() {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   s->_receiveOpen = false;
   s->_sendOpen = false;
   s->disposed = true;
@@ -285,5 +307,23 @@ Task<void> TcpConnection::CloseAsync() {
   }
   co_await s->_readingSingal;
 }
+
+}  // namespace NetEngine
+
+namespace NetEngine {
+
+void TcpConnection::Abort() {
+  auto& s = *_state;
+  s._receiveOpen = false;
+  s._sendOpen = false;
+  s.disposed = true;
+  s.connected = false;
+  // Ends a blocked read, a blocked write and a connect under way alike.
+  s.Shutdown();
+}
+
+std::int64_t TcpConnection::PendingSendBytes() const { return _state->pendingBytes.load(); }
+
+void TcpConnection::setFrameCounter(LiveFrames::Counter counter) { _state->frames = std::move(counter); }
 
 }  // namespace NetEngine

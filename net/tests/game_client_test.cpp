@@ -14,6 +14,7 @@
 #include "logging/log4tarn/log_factory.h"
 #include "net/game_client.h"
 #include "net/game_client_debugger.h"
+#include "net/io/live_frames.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "net/net_startup.h"
 #include "net/tarn_thread_runner.h"
@@ -673,3 +674,52 @@ TEST_F(ClientTest, DebuggerSurvivesSceneLoads) {
 }
 
 }  // namespace
+
+// The engine torn down (a relaunch) while a client is connected and idle, while
+// a request waits for its reply, and right after ShutDown: every flow of the
+// client ends with the engine, so nothing of the channel is left behind.
+enum class Teardown { Idle, RequestInFlight, AfterShutDown };
+
+struct TeardownCase {
+  const char* name;
+  ConnectionType type;
+  Teardown when;
+};
+
+class TeardownTest : public ClientFixture, public ::testing::WithParamInterface<TeardownCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Net, TeardownTest,
+    ::testing::Values(TeardownCase{"TcpIdle", ConnectionType::TCP, Teardown::Idle},
+                      TeardownCase{"TcpRequestInFlight", ConnectionType::TCP, Teardown::RequestInFlight},
+                      TeardownCase{"TcpAfterShutDown", ConnectionType::TCP, Teardown::AfterShutDown},
+                      TeardownCase{"KcpIdle", ConnectionType::KCP, Teardown::Idle},
+                      TeardownCase{"KcpRequestInFlight", ConnectionType::KCP, Teardown::RequestInFlight},
+                      TeardownCase{"KcpAfterShutDown", ConnectionType::KCP, Teardown::AfterShutDown}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(TeardownTest, EngineTeardownEndsEveryFlowOfTheClient) {
+  StartServer();
+  ClientPtr c = Ready(GetParam().type);
+  std::weak_ptr<NetEngine::io::ChannelMainWorker> channel = c->channel().weak_from_this();
+  Reply& reply = NewReply();
+  if (GetParam().when == Teardown::RequestInFlight) {
+    Silence();
+    Bytes data = B("never answered");
+    Wait(c, c->SendRequest(std::nullopt, &data), 8, reply);
+    ASSERT_TRUE(Until([&] { return server_->Received(MessageType::Request) == 1; }));
+  } else if (GetParam().when == Teardown::AfterShutDown) {
+    c->ShutDown();
+  }
+  Relaunch();
+  EXPECT_EQ(c->channel().liveFrames(), 0) << "a frame of the connection is still suspended";
+  EXPECT_FALSE(c->isConnected());
+  EXPECT_FALSE(c->channel().receiving());
+  if (GetParam().when == Teardown::RequestInFlight) {
+    EXPECT_EQ(reply.calls, 1);
+    EXPECT_EQ(reply.error.value_or(""), "The operation was canceled.");
+  }
+  clients_.clear();
+  c.reset();
+  EXPECT_TRUE(channel.expired()) << "a flow of the client still holds its channel";
+}

@@ -139,6 +139,7 @@ int Kcp::Send(std::span<const std::uint8_t> data) {
       }
       if (extend) std::memcpy(old->data.get() + old->len, p, extend);
       old->len += static_cast<std::uint32_t>(extend);
+      snd_bytes_ += extend;
       old->frg = 0;
       p += extend;
       len -= extend;
@@ -158,6 +159,7 @@ int Kcp::Send(std::span<const std::uint8_t> data) {
     seg->len = static_cast<std::uint32_t>(size);
     seg->frg = stream_ ? 0 : static_cast<std::uint32_t>(count - i - 1);
     PushBack(snd_queue_, seg);
+    snd_bytes_ += size;
     p += size;
     len -= size;
   }
@@ -274,6 +276,7 @@ void Kcp::ParseAck(std::uint32_t sn) {
   for (Segment* seg = snd_buf_.head; seg; seg = seg->next) {
     if (seg->sn == sn) {
       Unlink(snd_buf_, seg);
+      snd_bytes_ -= seg->len;
       FreeSegment(seg);
       break;
     }
@@ -285,6 +288,7 @@ void Kcp::ParseUna(std::uint32_t una) {
   while (Segment* seg = snd_buf_.head) {
     if (TimeDiff(una, seg->sn) <= 0) break;
     Unlink(snd_buf_, seg);
+    snd_bytes_ -= seg->len;
     FreeSegment(seg);
   }
 }
@@ -708,6 +712,12 @@ void Kcp::SetStreamMode(bool stream) {
 int Kcp::WaitSnd() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(snd_buf_.size + snd_queue_.size);
+}
+
+std::int64_t Kcp::WaitSndBytes() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::int64_t>(snd_bytes_) +
+         static_cast<std::int64_t>(snd_buf_.size + snd_queue_.size) * static_cast<std::int64_t>(kSegmentOverheadBytes);
 }
 
 std::int32_t Kcp::State() const {

@@ -146,6 +146,9 @@ class Kcp {
 
   // Segments not yet acknowledged (sent or waiting to be sent).
   int WaitSnd() const;
+  // Their payload bytes, plus kSegmentOverheadBytes for each segment's record.
+  std::int64_t WaitSndBytes() const;
+  static constexpr std::size_t kSegmentOverheadBytes = 64;
   // -1 once one segment was transmitted dead-link times without an ack.
   std::int32_t State() const;
   bool IsDeadLink() const { return State() < 0; }
@@ -227,6 +230,7 @@ class Kcp {
   bool stream_ = false;
 
   SegList snd_queue_, snd_buf_, rcv_buf_, rcv_queue_;
+  std::size_t snd_bytes_ = 0;  // payload bytes in snd_queue_ and snd_buf_
   Segment* free_ = nullptr;   // pooled records, linked through next
   std::size_t segments_ = 0;  // records made
   std::vector<Ack> acks_;
