@@ -137,6 +137,8 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   void setMaxSendQueueBytes(std::int64_t bytes) { _maxSendQueueBytes = bytes; }
   std::int64_t maxSendQueueBytes() const { return _maxSendQueueBytes; }
   static constexpr std::int64_t kDefaultMaxSendQueueBytes = 4 * 1024 * 1024;
+  // What waits in the transport now (0 without one).
+  std::int64_t pendingSendBytes() const { return _connection ? _connection->PendingSendBytes() : 0; }
   // The timer of the reply time-outs (null: the default timer).
   void setTimer(VK::Async::ITimer* timer) { _timer = timer; }
   // How long a TCP connect may take.

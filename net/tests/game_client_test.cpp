@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +22,7 @@
 #include "net/game_client.h"
 #include "net/game_client_debugger.h"
 #include "net/io/live_frames.h"
+#include "net/protocol/frame.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "net/net_startup.h"
 #include "net/tarn_thread_runner.h"
@@ -722,4 +730,84 @@ TEST_P(TeardownTest, EngineTeardownEndsEveryFlowOfTheClient) {
   clients_.clear();
   c.reset();
   EXPECT_TRUE(channel.expired()) << "a flow of the client still holds its channel";
+}
+
+// A server that floods requests and never reads: each is answered
+// automatically, and the answers back up behind the full socket. The send
+// queue stops at its cap: the answer past it fails with a clear error and the
+// connection breaks, as for an oversized frame.
+class FloodingServer {
+ public:
+  FloodingServer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 4096;
+    ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);  // inherited by the accepted socket
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(listen_, 1);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FloodingServer() {
+    stop_ = true;
+    ::shutdown(listen_, SHUT_RDWR);
+    if (peer_ >= 0) ::shutdown(peer_, SHUT_RDWR);
+    thread_.join();
+    ::close(listen_);
+    if (peer_ >= 0) ::close(peer_);
+  }
+  int Port() const { return port_; }
+  std::uint64_t Pushed() const { return pushed_.load(); }
+
+ private:
+  void Run() {
+    peer_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer_ < 0) return;
+    // 1,000 requests per write, at most 1,000 writes (a bound for a client that never refuses).
+    Bytes batch;
+    NetEngine::session::Request push;
+    push.message = Bytes(16, 3);
+    for (int i = 0; i < 1000; ++i) {
+      push.msgIdx = i;
+      Bytes frame(static_cast<std::size_t>(NetEngine::session::FrameLength(push)));
+      NetEngine::session::WriteFrame(push, frame);
+      batch.insert(batch.end(), frame.begin(), frame.end());
+    }
+    for (int round = 0; round < 1000 && !stop_; ++round) {
+      std::size_t sent = 0;
+      while (sent < batch.size()) {
+        ssize_t n = ::send(peer_, batch.data() + sent, batch.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;  // the client went away
+        sent += static_cast<std::size_t>(n);
+      }
+      pushed_ += 1000;
+    }
+  }
+  int listen_ = -1;
+  int peer_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> pushed_{0};
+  std::thread thread_;
+};
+
+TEST_F(ClientTest, AnswersToAPeerThatNeverReadsStopAtTheSendQueueCap) {
+  FloodingServer flood;
+  ClientPtr c = GameClient::Create(ConnectionType::TCP);
+  clients_.push_back(c);
+  c->Config("127.0.0.1", flood.Port());
+  constexpr std::int64_t kCap = 64 * 1024;
+  c->channel().setMaxSendQueueBytes(kCap);
+  Connect(c);
+  int broken = 0;
+  c->RegConnectionBroken([&] { ++broken; });
+  ASSERT_TRUE(Until([&] { return broken == 1; }, 30000)) << "pushes " << flood.Pushed();
+  EXPECT_LT(flood.Pushed(), 1000u * 1000u);  // it broke well before the server's own bound
+  ExpectLog(engine::LogType::Error, "unexpected exception :");
+  ExpectLog(engine::LogType::Error, "send queue full: ");
+  EXPECT_FALSE(c->isConnected());
 }
