@@ -19,8 +19,11 @@
 // Time: a 32-bit millisecond clock that may wrap; all comparisons are made on
 // the signed difference, so only intervals under 2^31 ms matter.
 //
-// Memory: segments and their data live in records the object pools and reuses,
-// so steady traffic allocates nothing. What input can make it keep is bounded:
+// Memory: a segment's data lives right behind its record, in a cache-line
+// aligned block of its payload's size class (blocks of 64 bytes doubling to
+// 1 KiB, then whole segments for anything above half the MSS);
+// the object pools records by class and reuses them, so steady traffic
+// allocates nothing. What input can make it keep is bounded:
 // at most rcv_wnd segments out of order plus rcv_wnd segments ready to be read,
 // each no bigger than the datagram that carried it, and at most AckLimit()
 // pending acknowledgements (a full list is flushed at once).
@@ -157,6 +160,9 @@ class Kcp {
   std::size_t AckLimit() const;
   KcpStats Stats() const;
 
+  // Segment records are pooled in this many size classes of their data.
+  static constexpr int kSizeClasses = 6;
+
   // The conversation number of a datagram (0 when too short).
   static std::uint32_t ReadConv(std::span<const std::uint8_t> datagram);
 
@@ -231,7 +237,7 @@ class Kcp {
 
   SegList snd_queue_, snd_buf_, rcv_buf_, rcv_queue_;
   std::size_t snd_bytes_ = 0;  // payload bytes in snd_queue_ and snd_buf_
-  Segment* free_ = nullptr;   // pooled records, linked through next
+  Segment* free_[kSizeClasses] = {};  // pooled records by size class, linked through next
   std::size_t segments_ = 0;  // records made
   std::vector<Ack> acks_;
 

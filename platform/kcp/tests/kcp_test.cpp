@@ -127,6 +127,40 @@ TEST(Kcp, FastResendCountsOnlyAcksOfLaterSends) {
   EXPECT_EQ(resends_of_sn0(), 1);
 }
 
+// Within one datagram, the acknowledgement that drives fast resends changes
+// only to one whose sn is higher and whose echoed send time is later.
+TEST(Kcp, FastAckFollowsOnlyAHigherAndLaterAck) {
+  struct Ack {
+    std::uint32_t sn, ts;
+  };
+  struct {
+    const char* name;
+    Ack first, second;
+    std::vector<std::uint32_t> resent;
+  } cases[] = {
+      {"lower sn, later ts: the first stays", {3, 0}, {1, 5}, {0, 2}},
+      {"higher sn, same ts: the first stays", {1, 0}, {3, 0}, {0}},
+      {"higher sn, earlier ts: the first stays", {1, 5}, {3, 0}, {0}},
+      {"higher sn, later ts: the second drives", {1, 0}, {3, 5}, {0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Capture out;
+    Kcp k(kConv, out);
+    k.NoDelay(1, 10, 1, 1);
+    for (const char* m : {"a", "b", "c", "d"}) k.Send(View(m));
+    k.Update(0);  // sn 0 to 3 sent at 0
+    out.datagrams.clear();
+    k.Input(View(Cat({Seg(kConv, kCmdAck, 0, 128, c.first.ts, c.first.sn, 0),
+                      Seg(kConv, kCmdAck, 0, 128, c.second.ts, c.second.sn, 0)})));
+    k.Flush();  // same time: no time-out, only fast resends
+    std::vector<std::uint32_t> resent;
+    for (const SegmentHeader& h : Headers(out.datagrams))
+      if (h.cmd == kCmdPush) resent.push_back(h.sn);
+    EXPECT_EQ(resent, c.resent);
+  }
+}
+
 TEST(Kcp, IdleUpdatesOnlyMoveTheClock) {
   Capture out;
   Kcp k(kConv, out);
