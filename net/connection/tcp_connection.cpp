@@ -67,6 +67,25 @@ struct TcpConnection::State {
     if (fd) ::shutdown(fd.get(), SHUT_RDWR);
   }
 
+  // Reads what has already arrived, here and without waiting: the count, 0
+  // when the peer closed, -1 when nothing is there yet (the reader waits then).
+  int ReadReady(std::uint8_t* into, int count) {
+    if (disposed.load() || !connected.load()) return -1;  // the reader reports how it ended
+    for (;;) {
+      ssize_t n = ::recv(fd.get(), into, static_cast<std::size_t>(count), MSG_DONTWAIT);
+      if (n > 0) return static_cast<int>(n);
+      if (n == 0) {
+        connected = false;
+        return 0;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return -1;
+      const int err = errno;
+      connected = false;
+      throw SocketError(SocketError::FromErrno(err));
+    }
+  }
+
   // Reads some bytes on the reader thread: the count, 0 when the peer closed.
   Task<int> ReadSome(std::uint8_t* into, int count) {
     TaskCompletionSource<int> done;
@@ -94,17 +113,36 @@ struct TcpConnection::State {
 
   // Writes a whole block on the writer thread, after every write issued before it.
   Task<void> WriteAll(kcp::BufferOwner block, int count) {
+    int already = 0;
+    if (count > 0 && pendingWrites.load() == 0 && connected.load() && !disposed.load()) {
+      // Nothing queued ahead of it: what the socket takes now leaves from here,
+      // without a trip to the writer; only a rest it cannot take yet goes there.
+      for (;;) {
+        ssize_t n = ::send(fd.get(), block.data() + already, static_cast<std::size_t>(count - already),
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+          already += static_cast<int>(n);
+          if (already == count) return Task<void>::CompletedTask();
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        const int err = errno;
+        connected = false;
+        return Task<void>::FromException(std::make_exception_ptr(SocketError(SocketError::FromErrno(err))));
+      }
+    }
     TaskCompletionSource<void> done;
     auto* raw = block.Release();
     const bool issuedOpen = _sendOpen;  // main thread
-    const std::int64_t held = static_cast<std::int64_t>(count) + kWriteOverheadBytes;
+    const std::int64_t held = static_cast<std::int64_t>(count - already) + kWriteOverheadBytes;
     pendingWrites.fetch_add(1);
     pendingBytes.fetch_add(held);
-    bool posted = writer.Post([this, raw, count, done, issuedOpen, held] {
+    bool posted = writer.Post([this, raw, count, already, done, issuedOpen, held] {
       kcp::BufferOwner owner(raw);
       std::exception_ptr failure;
       try {
-        WriteNow(owner.data(), count, issuedOpen);
+        WriteNow(owner.data() + already, count - already, issuedOpen);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -162,6 +200,10 @@ void TcpConnection::setTtl(std::int16_t ttl) {
   ::setsockopt(_state->fd.get(), IPPROTO_IP, IP_TTL, &v, sizeof v);
 }
 
+void TcpConnection::setSendBufferBytes(int bytes) {
+  if (bytes > 0) ::setsockopt(_state->fd.get(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
 void TcpConnection::setConnectTimeoutMs(int ms) { _state->connect_timeout_ms = ms; }
 
 void TcpConnection::setCloseFlushTimeoutMs(int ms) { _state->close_flush_timeout_ms = ms; }
@@ -217,12 +259,14 @@ Task<kcp::IMemoryOwner*> TcpConnection::ReadAsync(int count) {
     const int want = count - readCount;
     if (want >= State::kReadAhead) {
       // A large body goes straight into its block.
-      int n = co_await s->ReadSome(block.data() + readCount, want);
+      int n = s->ReadReady(block.data() + readCount, want);
+      if (n < 0) n = co_await s->ReadSome(block.data() + readCount, want);
       if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
       readCount += n;
       continue;
     }
-    int n = co_await s->ReadSome(s->rx.data(), State::kReadAhead);
+    int n = s->ReadReady(s->rx.data(), State::kReadAhead);
+    if (n < 0) n = co_await s->ReadSome(s->rx.data(), State::kReadAhead);
     if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
     s->rxBegin = 0;
     s->rxEnd = n;

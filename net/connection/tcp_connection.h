@@ -35,6 +35,8 @@ class TcpConnection : public IConnection {
 
   // The IP time-to-live of the socket (the channel sets 100 before connecting).
   void setTtl(std::int16_t ttl);
+  // The socket's send buffer in bytes (0 or less: the system's own), set before connecting.
+  void setSendBufferBytes(int bytes);
   // How long a connect may take before it fails with socket error 10060.
   void setConnectTimeoutMs(int ms);
   // How long a close waits for the writes issued before it to leave.

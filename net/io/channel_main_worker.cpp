@@ -181,6 +181,7 @@ Task<void> ChannelMainWorker::ConnectAsync() {
     auto tcp = std::make_shared<TcpConnection>();
     tcp->setTtl(100);
     tcp->setConnectTimeoutMs(self->_connectTimeoutMs);
+    tcp->setSendBufferBytes(self->_tcpSendBufferBytes);
     connection = std::move(tcp);
   } else {
     connection = std::make_shared<KcpConnection>(self->kcpOptions());

@@ -141,6 +141,8 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   std::int64_t pendingSendBytes() const { return _connection ? _connection->PendingSendBytes() : 0; }
   // The timer of the reply time-outs (null: the default timer).
   void setTimer(VK::Async::ITimer* timer) { _timer = timer; }
+  // The TCP socket's send buffer for the next connect (0: the system's own).
+  void setTcpSendBufferBytes(int bytes) { _tcpSendBufferBytes = bytes; }
   // How long a TCP connect may take.
   void setConnectTimeoutMs(int ms) { _connectTimeoutMs = ms; }
   // The address the next connect uses, and the resolved list (tests).
@@ -205,6 +207,7 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   LiveFrames::Counter _frames = LiveFrames::Make();
   VK::Async::ITimer* _timer = nullptr;
   int _connectTimeoutMs = 10000;
+  int _tcpSendBufferBytes = 0;
   std::uint64_t _generation = 0;
   int _receiveLoops = 0;
   // Reused for the automatic replies, which are filled before the send returns.

@@ -802,6 +802,7 @@ TEST_F(ClientTest, AnswersToAPeerThatNeverReadsStopAtTheSendQueueCap) {
   c->Config("127.0.0.1", flood.Port());
   constexpr std::int64_t kCap = 64 * 1024;
   c->channel().setMaxSendQueueBytes(kCap);
+  c->channel().setTcpSendBufferBytes(4096);  // the kernel holds little, so the queue fills soon
   Connect(c);
   int broken = 0;
   c->RegConnectionBroken([&] { ++broken; });
