@@ -214,7 +214,7 @@ Task<void> TcpConnection::ConnectAsync(const std::string& host, int port) {
   if (s->disposed.load()) throw TKCP::ObjectDisposedError("System.Net.Sockets.Socket");
   if (s->connected.load()) throw SocketError(TKCP::IsConnected);
   std::weak_ptr<State> weak = s;
-  LiveFrames::Watch(s->frames, [weak] {
+  LiveFrames::Watch(s->frames, weak, [weak] {
     if (auto state = weak.lock()) {
       state->_receiveOpen = state->_sendOpen = false;
       state->disposed = true;

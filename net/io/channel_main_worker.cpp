@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <chrono>
+#include <coroutine>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -78,7 +79,7 @@ void ChannelMainWorker::Register() {
   // does not wait for queued writes; then the teardown drains the main thread
   // until the last frame of the connection has finished.
   std::weak_ptr<ChannelMainWorker> weak = weak_from_this();
-  LiveFrames::Watch(_frames, [weak] {
+  LiveFrames::Watch(_frames, weak, [weak] {
     auto channel = weak.lock();
     if (!channel) return;
     channel->_home = nullptr;
@@ -226,6 +227,14 @@ Task<void> ChannelMainWorker::StartAsync() {
 
 namespace {
 
+// Resumes the awaiting frame later on the main thread (in the running drain
+// when there is one), so what started it finishes first.
+struct ResumeLater {
+  bool await_ready() const noexcept { return engine::SyncContext::Current() == nullptr; }
+  void await_suspend(std::coroutine_handle<> handle) const { VK::Async::detail::PostToMainThread(handle); }
+  void await_resume() const noexcept {}
+};
+
 // Disposes the decoded message when the iteration ends, however it ends.
 struct DisposeAfter {
   std::shared_ptr<session::TMessage>& message;
@@ -244,6 +253,10 @@ Task<void> ChannelMainWorker::StartReceiveLoop(std::shared_ptr<ChannelMainWorker
     explicit Running(int& c) : count(c) { ++count; }
     ~Running() { --count; }
   } running(self->_receiveLoops);
+  // The connect that started the loop completes first (its caller learns of
+  // the connection before any message, or its loss, is reported): a read may
+  // be served at once from what has already arrived.
+  co_await ResumeLater{};
   while (self->_connection == connection && connection->Connected()) {
     std::exception_ptr failure;
     try {

@@ -14,6 +14,7 @@ namespace {
 
 struct Watched {
   std::weak_ptr<std::atomic<int>> counter;
+  std::weak_ptr<const void> owner;
   engine::SyncContext* home;
   std::function<void()> abort;
 };
@@ -32,15 +33,19 @@ constexpr auto kTeardownLimit = std::chrono::seconds(3);
 
 }  // namespace
 
-void LiveFrames::Watch(const Counter& counter, std::function<void()> abort) {
+void LiveFrames::Watch(const Counter& counter, std::weak_ptr<const void> owner, std::function<void()> abort) {
   static const int hook = engine::RegisterReset([] { FinishForTeardown(); });
   (void)hook;
   engine::SyncContext* home = engine::SyncContext::Current();
   if (!counter || !home) return;
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
-  std::erase_if(r.entries, [](const Watched& w) { return w.counter.expired(); });
-  r.entries.push_back({counter, home, std::move(abort)});
+  const void* key = owner.lock().get();
+  std::erase_if(r.entries, [&](const Watched& w) {
+    auto o = w.owner.lock();
+    return w.counter.expired() || !o || o.get() == key;
+  });
+  r.entries.push_back({counter, std::move(owner), home, std::move(abort)});
 }
 
 void LiveFrames::FinishForTeardown() {
@@ -51,7 +56,7 @@ void LiveFrames::FinishForTeardown() {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     for (auto it = r.entries.begin(); it != r.entries.end();) {
-      if (it->home == context && !it->counter.expired()) {
+      if (it->home == context && !it->counter.expired() && !it->owner.expired()) {
         mine.push_back(std::move(*it));
         it = r.entries.erase(it);
       } else {

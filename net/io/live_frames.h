@@ -21,9 +21,11 @@ class LiveFrames {
   static Counter Make() { return std::make_shared<std::atomic<int>>(0); }
   static int Read(const Counter& counter) { return counter ? counter->load(std::memory_order_acquire) : 0; }
 
-  // `abort` runs on the main thread at the engine's teardown, before the drain;
-  // it must end the connection's blocking work. Main thread only.
-  static void Watch(const Counter& counter, std::function<void()> abort);
+  // `abort` runs on the main thread at the engine's teardown, before the drain,
+  // while `owner` lives; it must end the owner's blocking work. A watch is
+  // dropped once its owner has gone, and a second one of the same owner
+  // replaces the first. Main thread only.
+  static void Watch(const Counter& counter, std::weak_ptr<const void> owner, std::function<void()> abort);
   // The teardown itself (the engine calls it; tests may too).
   static void FinishForTeardown();
 

@@ -803,10 +803,11 @@ TEST_F(ClientTest, AnswersToAPeerThatNeverReadsStopAtTheSendQueueCap) {
   constexpr std::int64_t kCap = 64 * 1024;
   c->channel().setMaxSendQueueBytes(kCap);
   c->channel().setTcpSendBufferBytes(4096);  // the kernel holds little, so the queue fills soon
-  Connect(c);
   int broken = 0;
-  c->RegConnectionBroken([&] { ++broken; });
-  ASSERT_TRUE(Until([&] { return broken == 1; }, 30000)) << "pushes " << flood.Pushed();
+  c->RegConnectionBroken([&] { ++broken; });  // the flood starts with the connection
+  Connect(c);
+  ASSERT_TRUE(Until([&] { return broken == 1; }, 30000))
+      << "pushes " << flood.Pushed() << " connected " << c->isConnected() << " receiving " << c->channel().receiving();
   EXPECT_LT(flood.Pushed(), 1000u * 1000u);  // it broke well before the server's own bound
   ExpectLog(engine::LogType::Error, "unexpected exception :");
   ExpectLog(engine::LogType::Error, "send queue full: ");

@@ -206,7 +206,7 @@ struct TKcpClient::Impl {
     self->_kcpClient->Connect(address, port);
     // The engine's teardown breaks a connection still up, so its loops end with it.
     std::weak_ptr<Impl> weak = self;
-    NetEngine::LiveFrames::Watch(self->_frames, [weak] {
+    NetEngine::LiveFrames::Watch(self->_frames, weak, [weak] {
       if (auto impl = weak.lock()) BreakConnectionWithException(impl, nullptr);
     });
     self->_status = Status::Connecting;
