@@ -813,3 +813,28 @@ TEST_F(ClientTest, AnswersToAPeerThatNeverReadsStopAtTheSendQueueCap) {
   ExpectLog(engine::LogType::Error, "send queue full: ");
   EXPECT_FALSE(c->isConnected());
 }
+
+// On the real clock the channel keeps its time-outs itself, with one timer call
+// for the earliest: a shorter time-out started after a longer one still ends first.
+TEST_F(ClientTest, TimeOutsOnTheRealClockEndInTheirOrder) {
+  StartServer();
+  ClientPtr c = MakeClient(ConnectionType::TCP, /*manualTime=*/false);
+  Connect(c);
+  EXPECT_EQ(Logon(c), "welcome:me");
+  Silence();
+  Bytes data = B("x");
+  std::vector<int> order;
+  const int longer = c->SendRequest(std::nullopt, &data);
+  c->WaitResponseAsyncV2(longer, 2, [&](const Bytes* payload, const Text& error) {
+    EXPECT_EQ(payload, nullptr);
+    EXPECT_FALSE(error.has_value());
+    order.push_back(2);
+  });
+  const int shorter = c->SendRequest(std::nullopt, &data);
+  c->WaitResponseAsyncV2(shorter, 1, [&](const Bytes* payload, const Text&) {
+    EXPECT_EQ(payload, nullptr);
+    order.push_back(1);
+  });
+  ASSERT_TRUE(Until([&] { return order.size() == 2; }, 10000));
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
