@@ -56,13 +56,18 @@ int ClassOf(std::size_t size, std::size_t mss) {
   return kWholeClass;
 }
 
+constexpr std::size_t BlockFor(std::size_t capacity) { return (sizeof(Segment) + capacity + kLine - 1) / kLine * kLine; }
+
+// A record of its own, for data bigger than every class; freed at once.
 Segment* MakeSegment(std::size_t capacity, int klass) {
-  const std::size_t block = (sizeof(Segment) + capacity + kLine - 1) / kLine * kLine;
+  const std::size_t block = BlockFor(capacity);
   Segment* seg = new (::operator new(block, std::align_val_t{kLine})) Segment;
   seg->capacity = static_cast<std::uint32_t>(block - sizeof(Segment));
   seg->klass = klass;
   return seg;
 }
+
+constexpr std::size_t kSlabBytes = 16 * 1024;
 
 void DeleteSegment(Segment* seg) {
   seg->~Segment();
@@ -80,9 +85,7 @@ Kcp::~Kcp() {
   FreeAll(snd_buf_);
   FreeAll(rcv_buf_);
   FreeAll(rcv_queue_);
-  for (Segment*& head : free_) {
-    while (head) DeleteSegment(std::exchange(head, head->next));
-  }
+  for (void* slab : slabs_) ::operator delete(slab, std::align_val_t{kLine});
   out_.Reset();
 }
 
@@ -93,16 +96,30 @@ Segment* Kcp::NewSegment(std::size_t capacity) {
   std::size_t bytes = klass < kWholeClass ? ClassData(klass) : std::max<std::size_t>(capacity, mss_);
   if (klass == kWholeClass && capacity > mss_) klass = -1;  // beyond any segment (a raised MTU's leftovers aside)
   Segment* seg = klass >= 0 ? free_[klass] : nullptr;
-  if (seg) {
+  while (seg) {
     free_[klass] = seg->next;
-    if (seg->capacity < capacity) {  // pooled under a smaller MSS
-      DeleteSegment(seg);
-      --segments_;
-      seg = nullptr;
-    }
+    if (seg->capacity >= capacity) break;
+    seg = free_[klass];  // pooled under a smaller MSS: left in its slab, never used again
   }
-  if (!seg) {
+  if (!seg && klass < 0) {
     seg = MakeSegment(bytes, klass);
+    ++segments_;
+  } else if (!seg) {
+    // Cut from the class's slab, so records made one after another (a burst
+    // of sends) lie one after another in memory.
+    Slab& slab = slab_[klass];
+    const std::size_t block = BlockFor(bytes);
+    if (slab.end - slab.next < static_cast<std::ptrdiff_t>(block)) {
+      const std::size_t size = std::max(kSlabBytes, block * 4);
+      auto* fresh = static_cast<std::uint8_t*>(::operator new(size, std::align_val_t{kLine}));
+      slabs_.push_back(fresh);
+      slab.next = fresh;
+      slab.end = fresh + size;
+    }
+    seg = new (slab.next) Segment;
+    slab.next += block;
+    seg->capacity = static_cast<std::uint32_t>(block - sizeof(Segment));
+    seg->klass = klass;
     ++segments_;
   }
   seg->prev = seg->next = nullptr;
@@ -165,7 +182,7 @@ void Kcp::Unlink(SegList& list, Segment* seg) {
 void Kcp::FreeAll(SegList& list) {
   while (Segment* seg = list.head) {
     list.head = seg->next;
-    DeleteSegment(seg);
+    if (seg->klass < 0) DeleteSegment(seg);  // the others go with their slabs
   }
   list = SegList{};
 }
@@ -587,6 +604,8 @@ void Kcp::FlushLocked() {
   const std::uint32_t rtomin = nodelay_ == 0 ? static_cast<std::uint32_t>(rx_rto_ >> 3) : 0;
 
   for (Segment* s = snd_buf_.head; s; s = s->next) {
+    // The usual case first: sent before, not due, not skipped often enough.
+    if (s->xmit != 0 && TimeDiff(current, s->resendts) < 0 && s->fastack < resent) [[likely]] continue;
     bool needsend = false;
     if (s->xmit == 0) {
       needsend = true;

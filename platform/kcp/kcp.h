@@ -21,7 +21,8 @@
 //
 // Memory: a segment's data lives right behind its record, in a cache-line
 // aligned block of its payload's size class (blocks of 64 bytes doubling to
-// 1 KiB, then whole segments for anything above half the MSS);
+// 1 KiB, then whole segments for anything above half the MSS), cut one after
+// another from 16 KiB slabs of that class;
 // the object pools records by class and reuses them, so steady traffic
 // allocates nothing. What input can make it keep is bounded:
 // at most rcv_wnd segments out of order plus rcv_wnd segments ready to be read,
@@ -238,6 +239,12 @@ class Kcp {
   SegList snd_queue_, snd_buf_, rcv_buf_, rcv_queue_;
   std::size_t snd_bytes_ = 0;  // payload bytes in snd_queue_ and snd_buf_
   Segment* free_[kSizeClasses] = {};  // pooled records by size class, linked through next
+  struct Slab {
+    std::uint8_t* next = nullptr;
+    std::uint8_t* end = nullptr;
+  };
+  Slab slab_[kSizeClasses];      // where each class cuts its next record
+  std::vector<void*> slabs_;     // every slab, freed with the object
   std::size_t segments_ = 0;  // records made
   std::vector<Ack> acks_;
 
