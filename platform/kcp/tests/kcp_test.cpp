@@ -161,6 +161,28 @@ TEST(Kcp, FastAckFollowsOnlyAHigherAndLaterAck) {
   }
 }
 
+// What waits to be acknowledged, in bytes: the payloads queued and in flight,
+// plus each segment's record; acknowledged segments leave the count.
+TEST(Kcp, WaitSndBytesFollowsTheQueueAndTheAcks) {
+  Capture out;
+  Kcp k(kConv, out);
+  k.NoDelay(1, 10, 0, 1);
+  const auto per = static_cast<std::int64_t>(Kcp::kSegmentOverheadBytes);
+  EXPECT_EQ(k.WaitSndBytes(), 0);
+  k.Send(View("abc"));
+  k.Send(View("defgh"));
+  EXPECT_EQ(k.WaitSndBytes(), 8 + 2 * per);
+  const std::string big(static_cast<std::size_t>(k.Stats().mss) + 10, 'x');  // two segments
+  k.Send(View(big));
+  EXPECT_EQ(k.WaitSndBytes(), 8 + static_cast<std::int64_t>(big.size()) + 4 * per);
+  k.Update(0);  // all in flight: still waiting
+  EXPECT_EQ(k.WaitSndBytes(), 8 + static_cast<std::int64_t>(big.size()) + 4 * per);
+  k.Input(View(Seg(kConv, kCmdAck, 0, 128, 0, 1, 1)));  // una 1 takes sn 0, the ack sn 1
+  EXPECT_EQ(k.WaitSndBytes(), static_cast<std::int64_t>(big.size()) + 2 * per);
+  k.Input(View(Seg(kConv, kCmdAck, 0, 128, 0, 3, 4)));
+  EXPECT_EQ(k.WaitSndBytes(), 0);
+}
+
 TEST(Kcp, IdleUpdatesOnlyMoveTheClock) {
   Capture out;
   Kcp k(kConv, out);
