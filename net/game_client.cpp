@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "net/io/live_frames.h"
 #include "net/protocol/bin_utils.h"
 #include "net/tarn_thread_runner.h"
 #include "net/tkcp/socket_error.h"
@@ -130,6 +131,7 @@ GameClient& GameClient::Config(const std::string& host, int port) {
 void GameClient::Connect(CompletedCallback onCompleted) { VK::Async::Forget(ConnectFlow(Self(), std::move(onCompleted))); }
 
 Task<void> GameClient::ConnectFlow(std::shared_ptr<GameClient> self, CompletedCallback onCompleted) {
+  NetEngine::LiveFrames::Scope live(self->_session->frames());
   std::optional<std::string> error;
   try {
     co_await self->_session->StartAsync();
@@ -156,6 +158,7 @@ void GameClient::ShutDown() {
 void GameClient::ShutDownAsync(TextCallback callback) { VK::Async::Forget(ShutDownFlow(Self(), std::move(callback))); }
 
 Task<void> GameClient::ShutDownFlow(std::shared_ptr<GameClient> self, TextCallback callback) {
+  NetEngine::LiveFrames::Scope live(self->_session->frames());
   RemoveConnected(self.get());
   self->_everConnected = false;
   std::optional<std::string> error;
@@ -219,6 +222,7 @@ void GameClient::OnPublish(const std::shared_ptr<session::Publish>&) {
 
 Task<void> GameClient::RequestReply(std::shared_ptr<GameClient> self, session::TMessage& message,
                                     std::shared_ptr<session::TMessage>& reply, std::exception_ptr& sendError) {
+  NetEngine::LiveFrames::Scope live(self->_session->frames());
   ChannelMainWorker& channel = *self->_session;
   Task<void> send;
   try {
@@ -264,6 +268,7 @@ void GameClient::Logon(const Bytes* logonData, BytesCallback callback) {
 }
 
 Task<void> GameClient::LogonFlow(std::shared_ptr<GameClient> self, std::optional<Bytes> data, BytesCallback callback) {
+  NetEngine::LiveFrames::Scope live(self->_session->frames());
   session::LogonRequest request;
   request.payload(std::move(data));
   ChannelMainWorker& channel = *self->_session;
@@ -326,6 +331,7 @@ void GameClient::Wait(std::int32_t msgIndex, std::int32_t timeoutSeconds, BytesC
 
 Task<void> GameClient::WaitFlow(std::shared_ptr<GameClient> self, std::int32_t msgIndex, std::int32_t timeoutSeconds,
                                 BytesCallback plain, BytesErrorCallback full) {
+  NetEngine::LiveFrames::Scope live(self->_session->frames());
   if (timeoutSeconds < 1) timeoutSeconds = 1;
   ChannelMainWorker& channel = *self->_session;
   std::shared_ptr<session::TMessage> reply;
@@ -409,6 +415,7 @@ void GameClient::Resume() { TarnThreadRunner::Instance()->resumeTask(); }
 void GameClient::Ping() { VK::Async::Forget(PingFlow(Self())); }
 
 Task<void> GameClient::PingFlow(std::shared_ptr<GameClient> self) {
+  NetEngine::LiveFrames::Scope live(self->_session->frames());
   session::Ping ping;
   ping.sequence = static_cast<std::int32_t>(self->_pingSequence);
   self->_pingSequence += 1u;

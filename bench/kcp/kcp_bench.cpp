@@ -9,13 +9,18 @@
 // Bulk: a lossless link without delay; payload MB/s of CPU time, CPU time per
 // data segment and heap allocations per data segment once the pools are warm.
 //
+// FlushInFlight, CheckInFlight: 1,000 small segments in flight, beside the
+// same walks over a compact copy (see below).
+//
 // IdleUpdate: Update called again before the next flush is due, as an update
 // thread polling faster than the interval does: the cost of doing nothing.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
@@ -156,3 +161,133 @@ void BM_IdleUpdate(benchmark::State& state) {
 BENCHMARK(BM_IdleUpdate);
 
 }  // namespace
+
+// ---- 1,000 small segments in flight ----
+//
+// FlushInFlight and CheckInFlight: 1,000 messages of 16 bytes sent once and
+// not yet acknowledged, nothing due: the cost of a Flush (acks, probes, the
+// walk over what is in flight) and of a Check (the walk for the next resend
+// time), as an update thread pays them every interval. The /compact rows do
+// the same walks over a compact copy of the in-flight list (each segment one
+// block of record and data, in sending order, as the reference core keeps
+// them), so the ratio shows what the records' layout costs.
+
+namespace inflight {
+
+constexpr int kSegments = 1000;
+constexpr std::size_t kPayload = 16;
+
+class Discard final : public kcp::IKcpCallback {
+ public:
+  kcp::BufferOwner RentBuffer(int length) override { return pool.Rent(static_cast<std::size_t>(length)); }
+  void Output(kcp::BufferOwner, int) override {}
+  kcp::sim::BufferPool pool;
+};
+
+struct Ours {
+  Ours() : k(10, out) {
+    k.NoDelay(0, 10, 0, 1);
+    k.SetWindowSize(1024, 1024);
+    std::uint8_t wins[kcp::kOverhead] = {};
+    kcp::SegmentHeader h;
+    h.conv = 10;
+    h.cmd = kcp::kCmdWins;
+    h.wnd = 1024;
+    kcp::EncodeHeader(h, wins);
+    k.Input({wins, sizeof wins});
+    std::uint8_t message[kPayload] = {};
+    for (int i = 0; i < kSegments; ++i) k.Send({message, sizeof message});
+    k.Update(1000);  // all of them go out once, the next resend far away
+  }
+  Discard out;
+  Kcp k;
+};
+
+// The compact copy: the same fields the walks read, one malloc'd block per segment.
+struct CSeg {
+  CSeg* prev;
+  CSeg* next;
+  std::uint32_t conv, cmd, frg, wnd, ts, sn, una, len, resendts, rto, fastack, xmit;
+  std::uint8_t data[1];
+};
+
+struct Compact {
+  Compact() {
+    head.prev = head.next = &head;
+    for (int i = 0; i < kSegments; ++i) {
+      auto* s = static_cast<CSeg*>(std::malloc(sizeof(CSeg) + kPayload));
+      std::memset(s, 0, sizeof(CSeg));
+      s->sn = static_cast<std::uint32_t>(i);
+      s->len = kPayload;
+      s->xmit = 1;
+      s->rto = 200;
+      s->ts = 1000;
+      s->resendts = 1000 + 200 + 25;
+      s->prev = head.prev;
+      s->next = &head;
+      head.prev->next = s;
+      head.prev = s;
+    }
+  }
+  ~Compact() {
+    for (CSeg* s = head.next; s != &head;) std::free(std::exchange(s, s->next));
+  }
+  // The walk of a flush that finds nothing due.
+  int Flush(std::uint32_t current) {
+    const std::uint32_t resent = 0xffffffffu;
+    int sent = 0;
+    for (CSeg* s = head.next; s != &head; s = s->next) {
+      bool needsend = false;
+      if (s->xmit == 0) {
+        needsend = true;
+      } else if (kcp::TimeDiff(current, s->resendts) >= 0) {
+        needsend = true;
+      } else if (s->fastack >= resent) {
+        needsend = true;
+      }
+      if (needsend) ++sent;
+    }
+    return sent;
+  }
+  std::uint32_t Check(std::uint32_t current) {
+    std::int32_t tm_packet = 0x7fffffff;
+    for (CSeg* s = head.next; s != &head; s = s->next) {
+      std::int32_t diff = kcp::TimeDiff(s->resendts, current);
+      if (diff <= 0) return current;
+      tm_packet = std::min(tm_packet, diff);
+    }
+    return current + static_cast<std::uint32_t>(std::min<std::int32_t>(tm_packet, 10));
+  }
+  CSeg head{};
+};
+
+}  // namespace inflight
+
+void BM_FlushInFlight_ours(benchmark::State& state) {
+  inflight::Ours o;
+  if (o.k.Stats().snd_buf != inflight::kSegments) {
+    state.SkipWithError("not all in flight");
+    return;
+  }
+  for (auto _ : state) o.k.Flush();
+  state.counters["in_flight"] = static_cast<double>(o.k.Stats().snd_buf);
+}
+BENCHMARK(BM_FlushInFlight_ours);
+
+void BM_FlushInFlight_compact(benchmark::State& state) {
+  inflight::Compact c;
+  for (auto _ : state) benchmark::DoNotOptimize(c.Flush(1001));
+}
+BENCHMARK(BM_FlushInFlight_compact);
+
+void BM_CheckInFlight_ours(benchmark::State& state) {
+  inflight::Ours o;
+  for (auto _ : state) benchmark::DoNotOptimize(o.k.Check(1001));
+}
+BENCHMARK(BM_CheckInFlight_ours);
+
+void BM_CheckInFlight_compact(benchmark::State& state) {
+  inflight::Compact c;
+  for (auto _ : state) benchmark::DoNotOptimize(c.Check(1001));
+}
+BENCHMARK(BM_CheckInFlight_compact);

@@ -6,6 +6,14 @@
 //   BM_ClientRoundTrip/0 (TCP), /1 (reliable UDP, the core's fast settings):
 //     round trips per second, p50 and p99 in microseconds, allocations per
 //     round trip (client and in-process server together), frames ticked back to back.
+//   BM_PlainSocketTcp/in_flight, BM_ClientTcp/in_flight: the floor and the
+//     client side by side over loopback TCP against the same server: plain
+//     blocking sockets on the benchmark thread (each batch's requests written,
+//     then their responses read) beside the game client (SendRequest and
+//     WaitResponseAsync for each of the batch, frames ticked until all have
+//     their callback), with 1 and 64 requests in flight. Round trips per second
+//     of each; the client's row reports vs_floor, its rate over the floor's
+//     from the same run.
 //   BM_ReplyFrames/0, /1: frames paced 2 ms apart; frames_added is the number
 //     of frames after the first one that began once the server had written the
 //     reply, until the frame whose drain ran the callback (0: the callback ran
@@ -17,7 +25,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -145,6 +160,109 @@ void BM_ClientRoundTrip(benchmark::State& state) {
   state.counters["allocs_per_rt"] = static_cast<double>(allocs.Count()) / n;
 }
 BENCHMARK(BM_ClientRoundTrip)->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The floor's round trips per second by requests in flight, for the client's rows.
+std::map<int, double> g_floor_rt;
+
+void BM_PlainSocketTcp(benchmark::State& state) {
+  const int inFlight = static_cast<int>(state.range(0));
+  DevServer::GameServerOptions options;
+  options.kcp = false;
+  options.keepLast = false;
+  DevServer::GameServer server(options);
+  server.Start();
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(server.TcpPort()));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    state.SkipWithError("connect failed");
+    ::close(fd);
+    return;
+  }
+  // The batch's request frames, encoded once: 64 bytes of message each, as the client sends.
+  NetEngine::session::Request request;
+  request.message = Bytes(64, 7);
+  Bytes batch;
+  for (int i = 0; i < inFlight; ++i) {
+    request.msgIdx = i;
+    Bytes frame(static_cast<std::size_t>(NetEngine::session::FrameLength(request)));
+    NetEngine::session::WriteFrame(request, frame);
+    batch.insert(batch.end(), frame.begin(), frame.end());
+  }
+  std::vector<std::uint8_t> in(64 * 1024);
+  auto readExactly = [&](std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+      ssize_t r = ::recv(fd, in.data() + got, n - got, 0);
+      if (r <= 0) return false;
+      got += static_cast<std::size_t>(r);
+    }
+    return true;
+  };
+  auto once = [&] {
+    if (::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(batch.size())) return false;
+    for (int i = 0; i < inFlight; ++i) {
+      if (!readExactly(4)) return false;
+      const std::size_t length = static_cast<std::size_t>(in[0]) << 24 | static_cast<std::size_t>(in[1]) << 16 |
+                                 static_cast<std::size_t>(in[2]) << 8 | static_cast<std::size_t>(in[3]);
+      if (length > in.size() || !readExactly(length)) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < 200; ++i) once();
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    if (!once()) {
+      state.SkipWithError("no reply");
+      break;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double rt = static_cast<double>(state.iterations()) * inFlight / seconds;
+  g_floor_rt[inFlight] = rt;
+  state.counters["rt_per_s"] = rt;
+  ::close(fd);
+  server.Stop();
+}
+BENCHMARK(BM_PlainSocketTcp)->ArgName("in_flight")->Arg(1)->Arg(64)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+
+void BM_ClientTcp(benchmark::State& state) {
+  const int inFlight = static_cast<int>(state.range(0));
+  World world(ConnectionType::TCP);
+  if (!world.ok) {
+    state.SkipWithError("connect or log-on failed");
+    return;
+  }
+  Bytes data(64, 7);
+  int done = 0;
+  auto once = [&] {
+    done = 0;
+    for (int i = 0; i < inFlight; ++i) {
+      const int index = world.client->SendRequest(std::nullopt, &data);
+      world.client->WaitResponseAsync(index, [&](const Bytes* payload) { done += payload != nullptr; });
+    }
+    return world.Until([&] { return done == inFlight; });
+  };
+  for (int i = 0; i < 1000; ++i) once();  // warm the pools
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    if (!once()) {
+      state.SkipWithError("no reply");
+      break;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double rt = static_cast<double>(state.iterations()) * inFlight / seconds;
+  state.counters["rt_per_s"] = rt;
+  if (auto floor = g_floor_rt.find(inFlight); floor != g_floor_rt.end() && floor->second > 0) {
+    state.counters["vs_floor"] = rt / floor->second;
+  }
+}
+BENCHMARK(BM_ClientTcp)->ArgName("in_flight")->Arg(1)->Arg(64)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
 
 void BM_ReplyFrames(benchmark::State& state) {
   const auto type = static_cast<ConnectionType>(state.range(0));

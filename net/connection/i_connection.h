@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/async/task.h"
+#include "net/io/live_frames.h"
 #include "net/tkcp/memory_filler.h"
 #include "platform/kcp/buffer_owner.h"
 
@@ -28,6 +29,15 @@ class IConnection {
   virtual VK::Async::Task<void> SendAsync(const TKCP::MemoryFiller& context) = 0;
   virtual void Send(const std::uint8_t* buffer, int offset, int count) = 0;
   virtual VK::Async::Task<void> CloseAsync() = 0;
+
+  // Ends every blocking operation at once, without waiting for writes still
+  // queued to leave (engine teardown). A close under way then finishes promptly.
+  virtual void Abort() {}
+  // Bytes handed to the transport that have not left yet, with what each
+  // waiting write holds besides its bytes.
+  virtual std::int64_t PendingSendBytes() const { return 0; }
+  // The count the transport's coroutine frames join (its owner's), set before connecting.
+  virtual void setFrameCounter(LiveFrames::Counter) {}
 };
 
 }  // namespace NetEngine

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "logging/log4tarn/log_factory.h"
+#include "net/io/live_frames.h"
 #include "net/tkcp/byte_pool.h"
 
 namespace NetEngine {
@@ -18,6 +19,7 @@ struct KcpConnection::State {
   kcp::BufferOwner _lastKcpBufferOwner;
   int _lastKcpBufferSize = 0;
   int _lastKcpBufferReadIndex = 0;
+  LiveFrames::Counter frames = LiveFrames::Make();
 };
 
 void KcpConnection::InstallLogger() {
@@ -42,6 +44,7 @@ bool KcpConnection::Connected() const { return _state->_kcpClient.Connected(); }
 
 Task<kcp::IMemoryOwner*> KcpConnection::ReadAsync(int count) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   kcp::BufferOwner result = TKCP::BytePool::Shared().Rent(count);
   int offset = 0;
   while (count > 0) {
@@ -98,11 +101,19 @@ Task<void> KcpConnection::SendAsync(const TKCP::MemoryFiller& context) {
 
 Task<void> KcpConnection::CloseAsync() {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   s->_lastKcpBufferOwner.Reset();
   s->_lastKcpBufferSize = 0;
   s->_lastKcpBufferReadIndex = 0;
   co_await s->_kcpClient.DisconnectAsync();
 }
+
+void KcpConnection::setFrameCounter(LiveFrames::Counter counter) {
+  _state->frames = counter;
+  _state->_kcpClient.setFrameCounter(std::move(counter));
+}
+
+std::int64_t KcpConnection::PendingSendBytes() const { return _state->_kcpClient.kcpClient().PendingSendBytes(); }
 
 // ---- KcpConnectionLogger ----
 

@@ -36,6 +36,8 @@ class KcpConnection : public IConnection {
   void Send(const std::uint8_t* buffer, int offset, int count) override;
   void Send(std::span<const std::uint8_t> block);
   VK::Async::Task<void> CloseAsync() override;
+  std::int64_t PendingSendBytes() const override;
+  void setFrameCounter(LiveFrames::Counter counter) override;
 
   TKCP::TKcpClient& client();
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/async/timer.h"
+#include "net/io/live_frames.h"
 #include "net/socket/posix_socket.h"
 #include "net/socket/serial_worker.h"
 #include "net/tkcp/byte_pool.h"
@@ -40,8 +41,10 @@ struct TcpConnection::State {
   std::vector<std::uint8_t> rx = std::vector<std::uint8_t>(kReadAhead);
   int rxBegin = 0;
   int rxEnd = 0;
-  // Writes handed to the writer and not yet done.
+  // Writes handed to the writer and not yet done, and the bytes they hold.
   std::atomic<int> pendingWrites{0};
+  std::atomic<std::int64_t> pendingBytes{0};
+  LiveFrames::Counter frames = LiveFrames::Make();
 
   // Moves up to `count` buffered bytes to `into`; returns how many.
   int TakeBuffered(std::uint8_t* into, int count) {
@@ -62,6 +65,25 @@ struct TcpConnection::State {
   }
   void Shutdown() {
     if (fd) ::shutdown(fd.get(), SHUT_RDWR);
+  }
+
+  // Reads what has already arrived, here and without waiting: the count, 0
+  // when the peer closed, -1 when nothing is there yet (the reader waits then).
+  int ReadReady(std::uint8_t* into, int count) {
+    if (disposed.load() || !connected.load()) return -1;  // the reader reports how it ended
+    for (;;) {
+      ssize_t n = ::recv(fd.get(), into, static_cast<std::size_t>(count), MSG_DONTWAIT);
+      if (n > 0) return static_cast<int>(n);
+      if (n == 0) {
+        connected = false;
+        return 0;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return -1;
+      const int err = errno;
+      connected = false;
+      throw SocketError(SocketError::FromErrno(err));
+    }
   }
 
   // Reads some bytes on the reader thread: the count, 0 when the peer closed.
@@ -91,18 +113,41 @@ struct TcpConnection::State {
 
   // Writes a whole block on the writer thread, after every write issued before it.
   Task<void> WriteAll(kcp::BufferOwner block, int count) {
+    int already = 0;
+    if (count > 0 && pendingWrites.load() == 0 && connected.load() && !disposed.load()) {
+      // Nothing queued ahead of it: what the socket takes now leaves from here,
+      // without a trip to the writer; only a rest it cannot take yet goes there.
+      for (;;) {
+        ssize_t n = ::send(fd.get(), block.data() + already, static_cast<std::size_t>(count - already),
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+          already += static_cast<int>(n);
+          if (already == count) return Task<void>::CompletedTask();
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        const int err = errno;
+        connected = false;
+        return Task<void>::FromException(std::make_exception_ptr(SocketError(SocketError::FromErrno(err))));
+      }
+    }
     TaskCompletionSource<void> done;
     auto* raw = block.Release();
     const bool issuedOpen = _sendOpen;  // main thread
+    const std::int64_t held = static_cast<std::int64_t>(count - already) + kWriteOverheadBytes;
     pendingWrites.fetch_add(1);
-    bool posted = writer.Post([this, raw, count, done, issuedOpen] {
+    pendingBytes.fetch_add(held);
+    bool posted = writer.Post([this, raw, count, already, done, issuedOpen, held] {
       kcp::BufferOwner owner(raw);
       std::exception_ptr failure;
       try {
-        WriteNow(owner.data(), count, issuedOpen);
+        WriteNow(owner.data() + already, count - already, issuedOpen);
       } catch (...) {
         failure = std::current_exception();
       }
+      owner.Reset();
+      pendingBytes.fetch_sub(held);
       pendingWrites.fetch_sub(1);
       if (failure) {
         done.TrySetException(failure);
@@ -111,6 +156,7 @@ struct TcpConnection::State {
       }
     });
     if (!posted) {
+      pendingBytes.fetch_sub(held);
       pendingWrites.fetch_sub(1);
       kcp::BufferOwner dropped(raw);
       done.TrySetException(std::make_exception_ptr(SocketError(TKCP::NotConnected)));
@@ -154,14 +200,28 @@ void TcpConnection::setTtl(std::int16_t ttl) {
   ::setsockopt(_state->fd.get(), IPPROTO_IP, IP_TTL, &v, sizeof v);
 }
 
+void TcpConnection::setSendBufferBytes(int bytes) {
+  if (bytes > 0) ::setsockopt(_state->fd.get(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
 void TcpConnection::setConnectTimeoutMs(int ms) { _state->connect_timeout_ms = ms; }
 
 void TcpConnection::setCloseFlushTimeoutMs(int ms) { _state->close_flush_timeout_ms = ms; }
 
 Task<void> TcpConnection::ConnectAsync(const std::string& host, int port) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   if (s->disposed.load()) throw TKCP::ObjectDisposedError("System.Net.Sockets.Socket");
   if (s->connected.load()) throw SocketError(TKCP::IsConnected);
+  std::weak_ptr<State> weak = s;
+  LiveFrames::Watch(s->frames, weak, [weak] {
+    if (auto state = weak.lock()) {
+      state->_receiveOpen = state->_sendOpen = false;
+      state->disposed = true;
+      state->connected = false;
+      state->Shutdown();
+    }
+  });
   TaskCompletionSource<void> done;
   s->writer.Post([raw = s.get(), host, port, done] {
     try {
@@ -181,6 +241,7 @@ bool TcpConnection::Connected() const { return _state->connected.load(); }
 
 Task<kcp::IMemoryOwner*> TcpConnection::ReadAsync(int count) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   if (!s->_receiveOpen) throw engine::OperationCanceledError("connection.receive has been disabled");
   s->_readingSingal.Reset();
   struct Done {
@@ -198,12 +259,14 @@ Task<kcp::IMemoryOwner*> TcpConnection::ReadAsync(int count) {
     const int want = count - readCount;
     if (want >= State::kReadAhead) {
       // A large body goes straight into its block.
-      int n = co_await s->ReadSome(block.data() + readCount, want);
+      int n = s->ReadReady(block.data() + readCount, want);
+      if (n < 0) n = co_await s->ReadSome(block.data() + readCount, want);
       if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
       readCount += n;
       continue;
     }
-    int n = co_await s->ReadSome(s->rx.data(), State::kReadAhead);
+    int n = s->ReadReady(s->rx.data(), State::kReadAhead);
+    if (n < 0) n = co_await s->ReadSome(s->rx.data(), State::kReadAhead);
     if (n == 0 || !s->connected.load()) throw engine::OperationCanceledError("connection disconnected");
     s->rxBegin = 0;
     s->rxEnd = n;
@@ -218,6 +281,7 @@ Task<void> TcpConnection::SendAsync(const std::uint8_t* buffer, int offset, int 
 
 Task<void> TcpConnection::SendAsync(std::span<const std::uint8_t> block) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   const int count = static_cast<int>(block.size());
   kcp::BufferOwner copy = TKCP::BytePool::Shared().Rent(count);
   if (count > 0) std::memcpy(copy.data(), block.data(), block.size());
@@ -227,6 +291,7 @@ Task<void> TcpConnection::SendAsync(std::span<const std::uint8_t> block) {
 
 Task<void> TcpConnection::SendAsync(const TKCP::MemoryFiller& context) {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   const int count = context.size();
   kcp::BufferOwner block = TKCP::BytePool::Shared().Rent(count);
   context.Fill(block.Memory());
@@ -255,6 +320,7 @@ void TcpConnection::Send(const std::uint8_t* buffer, int offset, int count) {
 
 Task<void> TcpConnection::CloseAsync() {
   auto s = _state;
+  LiveFrames::Scope live(s->frames);
   s->_receiveOpen = false;
   s->_sendOpen = false;
   s->disposed = true;
@@ -285,5 +351,23 @@ Task<void> TcpConnection::CloseAsync() {
   }
   co_await s->_readingSingal;
 }
+
+}  // namespace NetEngine
+
+namespace NetEngine {
+
+void TcpConnection::Abort() {
+  auto& s = *_state;
+  s._receiveOpen = false;
+  s._sendOpen = false;
+  s.disposed = true;
+  s.connected = false;
+  // Ends a blocked read, a blocked write and a connect under way alike.
+  s.Shutdown();
+}
+
+std::int64_t TcpConnection::PendingSendBytes() const { return _state->pendingBytes.load(); }
+
+void TcpConnection::setFrameCounter(LiveFrames::Counter counter) { _state->frames = std::move(counter); }
 
 }  // namespace NetEngine

@@ -24,6 +24,9 @@ class TcpConnection : public IConnection {
  public:
   static constexpr int kDefaultConnectTimeoutMs = 10000;
   static constexpr int kDefaultCloseFlushTimeoutMs = 3000;
+  // What a write waiting for the writer holds besides its bytes (its block,
+  // job and task), counted in PendingSendBytes.
+  static constexpr int kWriteOverheadBytes = 512;
 
   TcpConnection();
   ~TcpConnection() override;
@@ -32,6 +35,8 @@ class TcpConnection : public IConnection {
 
   // The IP time-to-live of the socket (the channel sets 100 before connecting).
   void setTtl(std::int16_t ttl);
+  // The socket's send buffer in bytes (0 or less: the system's own), set before connecting.
+  void setSendBufferBytes(int bytes);
   // How long a connect may take before it fails with socket error 10060.
   void setConnectTimeoutMs(int ms);
   // How long a close waits for the writes issued before it to leave.
@@ -45,6 +50,9 @@ class TcpConnection : public IConnection {
   VK::Async::Task<void> SendAsync(const TKCP::MemoryFiller& context) override;
   void Send(const std::uint8_t* buffer, int offset, int count) override;
   VK::Async::Task<void> CloseAsync() override;
+  void Abort() override;
+  std::int64_t PendingSendBytes() const override;
+  void setFrameCounter(LiveFrames::Counter counter) override;
 
   struct State;  // shared with the awaits in flight; internal
 

@@ -2,17 +2,22 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
+#include <coroutine>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "logging/log4tarn/log_factory.h"
 #include "net/connection/kcp_connection.h"
 #include "net/connection/tcp_connection.h"
+#include "net/io/live_frames.h"
 #include "net/protocol/codec_errors.h"
 #include "net/protocol/message_factory.h"
 #include "net/socket/posix_socket.h"
 #include "net/tkcp/socket_error.h"
 #include "platform/engine/base/errors.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/threading/sync_context.h"
 
 namespace NetEngine::io {
@@ -59,6 +64,31 @@ void ChannelEvent::Raise() const {
 
 int ChannelEvent::Count() const { return static_cast<int>(_handlers.load()->size()); }
 
+// ---- SendQueueFullError ----
+
+SendQueueFullError::SendQueueFullError(std::int64_t waiting, std::int64_t limit)
+    : std::runtime_error("send queue full: " + std::to_string(waiting) + " bytes wait to leave, the limit is " +
+                         std::to_string(limit)) {}
+
+// ---- the engine's teardown ----
+
+void ChannelMainWorker::Register() {
+  if (_home == engine::SyncContext::Current()) return;
+  _home = engine::SyncContext::Current();
+  // Every connection ends at once: nothing is dispatched any more and a close
+  // does not wait for queued writes; then the teardown drains the main thread
+  // until the last frame of the connection has finished.
+  std::weak_ptr<ChannelMainWorker> weak = weak_from_this();
+  LiveFrames::Watch(_frames, weak, [weak] {
+    auto channel = weak.lock();
+    if (!channel) return;
+    channel->_home = nullptr;
+    channel->_tearingDown = true;
+    channel->Disconnect();
+    if (channel->_connection) channel->_connection->Abort();
+  });
+}
+
 // ---- ChannelMainWorker ----
 
 VK::Log4Tarn::ConditionalLogger& ChannelMainWorker::logger() {
@@ -101,6 +131,7 @@ void ChannelMainWorker::AssertConnected() const {
 }
 
 Task<void> ChannelMainWorker::LookupAddressAsync() {
+  LiveFrames::Scope live(_frames);
   if (_addressesLooked) co_return;
   auto self = shared_from_this();
   const std::string host = self->_host;
@@ -138,6 +169,7 @@ std::string ChannelMainWorker::getAddress() {
 }
 
 Task<void> ChannelMainWorker::ConnectAsync() {
+  LiveFrames::Scope live(_frames);
   auto self = shared_from_this();
   self->_disconnecting = false;
   if (self->IsConneted()) throw SocketError(TKCP::IsConnected);
@@ -150,10 +182,12 @@ Task<void> ChannelMainWorker::ConnectAsync() {
     auto tcp = std::make_shared<TcpConnection>();
     tcp->setTtl(100);
     tcp->setConnectTimeoutMs(self->_connectTimeoutMs);
+    tcp->setSendBufferBytes(self->_tcpSendBufferBytes);
     connection = std::move(tcp);
   } else {
     connection = std::make_shared<KcpConnection>(self->kcpOptions());
   }
+  connection->setFrameCounter(self->_frames);
   self->_connection = connection;
   std::exception_ptr failure;
   try {
@@ -178,7 +212,10 @@ Task<void> ChannelMainWorker::ConnectAsync() {
 }
 
 Task<void> ChannelMainWorker::StartAsync() {
+  LiveFrames::Scope live(_frames);
   auto self = shared_from_this();
+  self->_tearingDown = false;
+  self->Register();
   co_await self->LookupAddressAsync();
   co_await self->ConnectAsync();
   if (self->IsConneted()) {
@@ -189,6 +226,14 @@ Task<void> ChannelMainWorker::StartAsync() {
 }
 
 namespace {
+
+// Resumes the awaiting frame later on the main thread (in the running drain
+// when there is one), so what started it finishes first.
+struct ResumeLater {
+  bool await_ready() const noexcept { return engine::SyncContext::Current() == nullptr; }
+  void await_suspend(std::coroutine_handle<> handle) const { VK::Async::detail::PostToMainThread(handle); }
+  void await_resume() const noexcept {}
+};
 
 // Disposes the decoded message when the iteration ends, however it ends.
 struct DisposeAfter {
@@ -202,11 +247,16 @@ struct DisposeAfter {
 
 Task<void> ChannelMainWorker::StartReceiveLoop(std::shared_ptr<ChannelMainWorker> self,
                                                std::shared_ptr<IConnection> connection) {
+  LiveFrames::Scope live(self->_frames);
   struct Running {
     int& count;
     explicit Running(int& c) : count(c) { ++count; }
     ~Running() { --count; }
   } running(self->_receiveLoops);
+  // The connect that started the loop completes first (its caller learns of
+  // the connection before any message, or its loss, is reported): a read may
+  // be served at once from what has already arrived.
+  co_await ResumeLater{};
   while (self->_connection == connection && connection->Connected()) {
     std::exception_ptr failure;
     try {
@@ -231,6 +281,7 @@ Task<void> ChannelMainWorker::StartReceiveLoop(std::shared_ptr<ChannelMainWorker
         message = session::MessageFactory::fromMemory(frame);
       }
       body.Reset();  // the message owns copies of its bytes
+      if (self->_tearingDown) co_return;  // the engine is going: nobody is told any more
       self->DispatchRecvMessage(message);
       if (!message->isDisposed()) message->Dispose();
       self->ParkMessage(message);
@@ -272,6 +323,11 @@ void ChannelMainWorker::ParkMessage(TMessagePtr& message) {
 }
 
 void ChannelMainWorker::DispatchRecvMessage(const TMessagePtr& message) {
+  struct Dispatching {
+    bool& flag;
+    explicit Dispatching(bool& f) : flag(f) { flag = true; }
+    ~Dispatching() { flag = false; }
+  } dispatching(_inDispatch);
   switch (message->msgType) {
     case MessageType::Request: {
       auto request = std::static_pointer_cast<session::Request>(message);
@@ -303,9 +359,31 @@ void ChannelMainWorker::OnKickDown(const std::shared_ptr<session::LogoutRequest>
   if (_onKickDown) _onKickDown(kick);
 }
 
+void ChannelMainWorker::CheckSendQueue(const session::TMessage& message) {
+  if (!_connection) return;
+  const std::int64_t waiting = _connection->PendingSendBytes();
+  if (waiting <= 0) return;  // with nothing waiting, a frame of any size may go
+  std::int64_t frame = static_cast<std::int64_t>(session::kFramePrefixLength);
+  try {
+    frame += message.byteLength();
+  } catch (...) {
+    // not encodable: the send itself fails, as it would anyway
+  }
+  if (waiting + frame <= _maxSendQueueBytes) return;
+  SendQueueFullError error(waiting, _maxSendQueueBytes);
+  // Inside the receive loop the error ends the loop, which logs it and breaks
+  // the connection; anywhere else that happens here, before the caller hears of it.
+  if (!_inDispatch) {
+    logger().Error(std::string(error.what()));
+    OnConnectionBroken();
+  }
+  throw error;
+}
+
 Task<void> ChannelMainWorker::SendRequestAsync(session::TMessage& message) {
   AssertConnected();
   if (!_sender) throw SocketError(TKCP::NotConnected);
+  CheckSendQueue(message);
   return _sender->SendRequestAsync(message);
 }
 
@@ -321,6 +399,7 @@ Task<ChannelMainWorker::TMessagePtr> ChannelMainWorker::WaitResponseAsync(std::i
 
 void ChannelMainWorker::QueueSendInfo(session::TMessage& message) {
   if (!_sender) throw SocketError(TKCP::NotConnected);
+  CheckSendQueue(message);
   Task<void> send = _sender->SendInfoAsync(message);
   (void)send;
 }
@@ -342,6 +421,16 @@ void ChannelMainWorker::TimeoutAfterSeconds(std::int32_t taskId, std::int64_t ti
     return;
   }
   VK::Async::ITimer& timer = _timer ? *_timer : VK::Async::DefaultTimer();
+  if (dynamic_cast<VK::Async::ThreadTimer*>(&timer)) {
+    // On the steady clock the time-outs wait in the channel's own queue, and
+    // the timer holds one call for the earliest: a request with the usual
+    // time-out, later than every one before it, costs the timer nothing.
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(seconds * 1000);
+    _timeouts.push_back({due, taskId, generation});
+    std::push_heap(_timeouts.begin(), _timeouts.end(), LaterTimeout);
+    ArmTimeouts(timer);
+    return;
+  }
   timer.Schedule(std::chrono::milliseconds(seconds * 1000), [fire] {
     if (VK::Async::detail::OnMainThread()) {
       fire();
@@ -350,6 +439,41 @@ void ChannelMainWorker::TimeoutAfterSeconds(std::int32_t taskId, std::int64_t ti
       engine::SyncContext::PostToCurrent(fire);
     }
   });
+}
+
+bool ChannelMainWorker::LaterTimeout(const PendingTimeout& a, const PendingTimeout& b) { return a.due > b.due; }
+
+void ChannelMainWorker::ArmTimeouts(VK::Async::ITimer& timer) {
+  if (_timeouts.empty()) return;
+  const auto next = _timeouts.front().due;
+  if (_armedTimeout && *_armedTimeout <= next) return;  // a call comes in time for it
+  _armedTimeout = next;
+  const auto delay = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+  std::weak_ptr<ChannelMainWorker> weak = weak_from_this();
+  auto fire = [weak, next] {
+    if (auto channel = weak.lock()) channel->RunDueTimeouts(next);
+  };
+  timer.Schedule(std::max(delay, std::chrono::milliseconds(0)), [fire] {
+    if (VK::Async::detail::OnMainThread()) {
+      fire();
+    } else {
+      engine::SyncContext::PostToCurrent(fire);
+    }
+  });
+}
+
+void ChannelMainWorker::RunDueTimeouts(std::chrono::steady_clock::time_point armed) {
+  if (_armedTimeout && *_armedTimeout == armed) _armedTimeout.reset();
+  const auto now = std::chrono::steady_clock::now();
+  while (!_timeouts.empty() && _timeouts.front().due <= now) {
+    std::pop_heap(_timeouts.begin(), _timeouts.end(), LaterTimeout);
+    const PendingTimeout due = _timeouts.back();
+    _timeouts.pop_back();
+    // Completing a waiter runs its flow here, which may add time-outs.
+    if (due.generation == _generation) _taskSourceManager.TrySetResult(due.taskId, nullptr);
+  }
+  VK::Async::ITimer& timer = _timer ? *_timer : VK::Async::DefaultTimer();
+  ArmTimeouts(timer);
 }
 
 void ChannelMainWorker::BreakConnection() {
@@ -369,6 +493,7 @@ void ChannelMainWorker::Disconnect() {
 Task<void> ChannelMainWorker::DisconnectAsync() { return DisconnectShared(shared_from_this()); }
 
 Task<void> ChannelMainWorker::DisconnectShared(std::shared_ptr<ChannelMainWorker> self) {
+  LiveFrames::Scope live(self->_frames);
   if (!self->_disconnectTask) self->_disconnectTask = DisconnectInternal(self);
   Task<void> task = *self->_disconnectTask;
   std::exception_ptr failure;
@@ -382,6 +507,7 @@ Task<void> ChannelMainWorker::DisconnectShared(std::shared_ptr<ChannelMainWorker
 }
 
 Task<void> ChannelMainWorker::DisconnectInternal(std::shared_ptr<ChannelMainWorker> self) {
+  LiveFrames::Scope live(self->_frames);
   self->_disconnecting = true;
   if (self->_sender) {
     self->_sender->Dispose();

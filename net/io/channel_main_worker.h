@@ -16,11 +16,15 @@
 // index. Incoming lengths below the 9-byte header or above maxMessageLength
 // end the connection before any byte of the body is read.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,16 +32,26 @@
 #include "core/async/timer.h"
 #include "logging/log4tarn/conditional_logger.h"
 #include "net/connection/i_connection.h"
+#include "net/io/live_frames.h"
 #include "net/io/message_sender.h"
 #include "net/io/task_complete_source_manager.h"
 #include "net/protocol/frame.h"
 #include "net/protocol/messages.h"
 #include "net/tkcp/tkcp_client.h"
 #include "platform/engine/base/delegate.h"
+#include "platform/engine/threading/sync_context.h"
 
 namespace NetEngine::io {
 
 enum class ConnectionType : std::int32_t { TCP = 0, KCP = 1 };
+
+// A send refused because the bytes already waiting to leave would pass the
+// channel's send-queue limit (a peer that does not read); the channel breaks
+// the connection with it.
+class SendQueueFullError : public std::runtime_error {
+ public:
+  SendQueueFullError(std::int64_t waiting, std::int64_t limit);
+};
 
 // A multicast event without arguments: handlers are added and removed by
 // swapping the whole list atomically; raising walks a snapshot.
@@ -119,8 +133,19 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   // The largest message length the receive loop accepts.
   void setMaxMessageLength(std::int32_t length) { _maxMessageLength = length; }
   std::int32_t maxMessageLength() const { return _maxMessageLength; }
+  // How many bytes may wait in the transport to leave (what each waiting write
+  // holds included). A send past it, an automatic answer included, fails with
+  // SendQueueFullError and breaks the connection; with nothing waiting any
+  // frame may go.
+  void setMaxSendQueueBytes(std::int64_t bytes) { _maxSendQueueBytes = bytes; }
+  std::int64_t maxSendQueueBytes() const { return _maxSendQueueBytes; }
+  static constexpr std::int64_t kDefaultMaxSendQueueBytes = 4 * 1024 * 1024;
+  // What waits in the transport now (0 without one).
+  std::int64_t pendingSendBytes() const { return _connection ? _connection->PendingSendBytes() : 0; }
   // The timer of the reply time-outs (null: the default timer).
   void setTimer(VK::Async::ITimer* timer) { _timer = timer; }
+  // The TCP socket's send buffer for the next connect (0: the system's own).
+  void setTcpSendBufferBytes(int bytes) { _tcpSendBufferBytes = bytes; }
   // How long a TCP connect may take.
   void setConnectTimeoutMs(int ms) { _connectTimeoutMs = ms; }
   // The address the next connect uses, and the resolved list (tests).
@@ -130,6 +155,10 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   std::uint64_t generation() const { return _generation; }
   // Whether a receive loop is still running (it ends a frame or so after the transport closed).
   bool receiving() const { return _receiveLoops > 0; }
+  // Coroutine frames of this connection still running or suspended (its
+  // client's flows, the channel's, its transports'), and the count they join.
+  int liveFrames() const { return LiveFrames::Read(_frames); }
+  const LiveFrames::Counter& frames() const { return _frames; }
   // Pending waiters (tests and diagnostics).
   int pendingCount() const { return _taskSourceManager.Count(); }
 
@@ -149,6 +178,19 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   void ParkMessage(TMessagePtr& message);
   void OnKickDown(const std::shared_ptr<session::LogoutRequest>& kick);
   void OnConnectionBroken();
+  void CheckSendQueue(const session::TMessage& message);
+  // The time-outs on the steady clock, earliest first, with one timer call armed for the earliest.
+  struct PendingTimeout {
+    std::chrono::steady_clock::time_point due;
+    std::int32_t taskId;
+    std::uint64_t generation;
+  };
+  static bool LaterTimeout(const PendingTimeout& a, const PendingTimeout& b);
+  void ArmTimeouts(VK::Async::ITimer& timer);
+  void RunDueTimeouts(std::chrono::steady_clock::time_point armed);
+  // Joins the channel to the teardown of the engine whose main thread starts
+  // the connection (once per engine).
+  void Register();
 
   bool _disconnecting = false;
   std::vector<std::string> _addressPool;
@@ -170,8 +212,16 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   std::optional<VK::Async::Task<void>> _disconnectTask;
 
   std::int32_t _maxMessageLength = session::kDefaultMaxMessageLength;
+  std::int64_t _maxSendQueueBytes = kDefaultMaxSendQueueBytes;
+  bool _inDispatch = false;
+  bool _tearingDown = false;
+  engine::SyncContext* _home = nullptr;
+  LiveFrames::Counter _frames = LiveFrames::Make();
+  std::vector<PendingTimeout> _timeouts;  // a binary heap
+  std::optional<std::chrono::steady_clock::time_point> _armedTimeout;
   VK::Async::ITimer* _timer = nullptr;
   int _connectTimeoutMs = 10000;
+  int _tcpSendBufferBytes = 0;
   std::uint64_t _generation = 0;
   int _receiveLoops = 0;
   // Reused for the automatic replies, which are filled before the send returns.

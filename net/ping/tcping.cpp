@@ -178,8 +178,8 @@ std::shared_ptr<PingResult> TCPing::State::SendSync(int32_t id, float timeout) {
       if (close_generation.load() != generation) throw PingError("The ping connection was closed");
       int slice = kSliceMs;
       if (bounded) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+        // Rounded up: the wait never gives up before the deadline itself.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
         if (left <= 0) throw PingError(std::string(what) + " timed out");
         slice = static_cast<int>(std::min<int64_t>(left, kSliceMs));
       }
@@ -270,7 +270,10 @@ std::shared_ptr<PingResult> TCPing::State::SendSync(int32_t id, float timeout) {
     }
     result = PingResult::FromBinary(packet);
   } catch (const std::exception& e) {
-    result = PingResult::FromError(e.what(), id);
+    // A failure at or after the deadline is the time-out, whichever of the two
+    // results reaches the main thread first.
+    const bool late = bounded && SteadyClock::now() >= deadline;
+    result = PingResult::FromError(late ? "Timeout" : e.what(), id);
     drop = true;
   }
   {

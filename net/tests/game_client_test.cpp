@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +21,8 @@
 #include "logging/log4tarn/log_factory.h"
 #include "net/game_client.h"
 #include "net/game_client_debugger.h"
+#include "net/io/live_frames.h"
+#include "net/protocol/frame.h"
 #include "platform/engine/scenes/scene_manager.h"
 #include "net/net_startup.h"
 #include "net/tarn_thread_runner.h"
@@ -673,3 +682,159 @@ TEST_F(ClientTest, DebuggerSurvivesSceneLoads) {
 }
 
 }  // namespace
+
+// The engine torn down (a relaunch) while a client is connected and idle, while
+// a request waits for its reply, and right after ShutDown: every flow of the
+// client ends with the engine, so nothing of the channel is left behind.
+enum class Teardown { Idle, RequestInFlight, AfterShutDown };
+
+struct TeardownCase {
+  const char* name;
+  ConnectionType type;
+  Teardown when;
+};
+
+class TeardownTest : public ClientFixture, public ::testing::WithParamInterface<TeardownCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Net, TeardownTest,
+    ::testing::Values(TeardownCase{"TcpIdle", ConnectionType::TCP, Teardown::Idle},
+                      TeardownCase{"TcpRequestInFlight", ConnectionType::TCP, Teardown::RequestInFlight},
+                      TeardownCase{"TcpAfterShutDown", ConnectionType::TCP, Teardown::AfterShutDown},
+                      TeardownCase{"KcpIdle", ConnectionType::KCP, Teardown::Idle},
+                      TeardownCase{"KcpRequestInFlight", ConnectionType::KCP, Teardown::RequestInFlight},
+                      TeardownCase{"KcpAfterShutDown", ConnectionType::KCP, Teardown::AfterShutDown}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(TeardownTest, EngineTeardownEndsEveryFlowOfTheClient) {
+  StartServer();
+  ClientPtr c = Ready(GetParam().type);
+  std::weak_ptr<NetEngine::io::ChannelMainWorker> channel = c->channel().weak_from_this();
+  Reply& reply = NewReply();
+  if (GetParam().when == Teardown::RequestInFlight) {
+    Silence();
+    Bytes data = B("never answered");
+    Wait(c, c->SendRequest(std::nullopt, &data), 8, reply);
+    ASSERT_TRUE(Until([&] { return server_->Received(MessageType::Request) == 1; }));
+  } else if (GetParam().when == Teardown::AfterShutDown) {
+    c->ShutDown();
+  }
+  Relaunch();
+  EXPECT_EQ(c->channel().liveFrames(), 0) << "a frame of the connection is still suspended";
+  EXPECT_FALSE(c->isConnected());
+  EXPECT_FALSE(c->channel().receiving());
+  if (GetParam().when == Teardown::RequestInFlight) {
+    EXPECT_EQ(reply.calls, 1);
+    EXPECT_EQ(reply.error.value_or(""), "The operation was canceled.");
+  }
+  clients_.clear();
+  c.reset();
+  EXPECT_TRUE(channel.expired()) << "a flow of the client still holds its channel";
+}
+
+// A server that floods requests and never reads: each is answered
+// automatically, and the answers back up behind the full socket. The send
+// queue stops at its cap: the answer past it fails with a clear error and the
+// connection breaks, as for an oversized frame.
+class FloodingServer {
+ public:
+  FloodingServer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 4096;
+    ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);  // inherited by the accepted socket
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(listen_, 1);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FloodingServer() {
+    stop_ = true;
+    ::shutdown(listen_, SHUT_RDWR);
+    if (peer_ >= 0) ::shutdown(peer_, SHUT_RDWR);
+    thread_.join();
+    ::close(listen_);
+    if (peer_ >= 0) ::close(peer_);
+  }
+  int Port() const { return port_; }
+  std::uint64_t Pushed() const { return pushed_.load(); }
+
+ private:
+  void Run() {
+    peer_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer_ < 0) return;
+    // 1,000 requests per write, at most 1,000 writes (a bound for a client that never refuses).
+    Bytes batch;
+    NetEngine::session::Request push;
+    push.message = Bytes(16, 3);
+    for (int i = 0; i < 1000; ++i) {
+      push.msgIdx = i;
+      Bytes frame(static_cast<std::size_t>(NetEngine::session::FrameLength(push)));
+      NetEngine::session::WriteFrame(push, frame);
+      batch.insert(batch.end(), frame.begin(), frame.end());
+    }
+    for (int round = 0; round < 1000 && !stop_; ++round) {
+      std::size_t sent = 0;
+      while (sent < batch.size()) {
+        ssize_t n = ::send(peer_, batch.data() + sent, batch.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;  // the client went away
+        sent += static_cast<std::size_t>(n);
+      }
+      pushed_ += 1000;
+    }
+  }
+  int listen_ = -1;
+  int peer_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> pushed_{0};
+  std::thread thread_;
+};
+
+TEST_F(ClientTest, AnswersToAPeerThatNeverReadsStopAtTheSendQueueCap) {
+  FloodingServer flood;
+  ClientPtr c = GameClient::Create(ConnectionType::TCP);
+  clients_.push_back(c);
+  c->Config("127.0.0.1", flood.Port());
+  constexpr std::int64_t kCap = 64 * 1024;
+  c->channel().setMaxSendQueueBytes(kCap);
+  c->channel().setTcpSendBufferBytes(4096);  // the kernel holds little, so the queue fills soon
+  int broken = 0;
+  c->RegConnectionBroken([&] { ++broken; });  // the flood starts with the connection
+  Connect(c);
+  ASSERT_TRUE(Until([&] { return broken == 1; }, 30000))
+      << "pushes " << flood.Pushed() << " connected " << c->isConnected() << " receiving " << c->channel().receiving();
+  EXPECT_LT(flood.Pushed(), 1000u * 1000u);  // it broke well before the server's own bound
+  ExpectLog(engine::LogType::Error, "unexpected exception :");
+  ExpectLog(engine::LogType::Error, "send queue full: ");
+  EXPECT_FALSE(c->isConnected());
+}
+
+// On the real clock the channel keeps its time-outs itself, with one timer call
+// for the earliest: a shorter time-out started after a longer one still ends first.
+TEST_F(ClientTest, TimeOutsOnTheRealClockEndInTheirOrder) {
+  StartServer();
+  ClientPtr c = MakeClient(ConnectionType::TCP, /*manualTime=*/false);
+  Connect(c);
+  EXPECT_EQ(Logon(c), "welcome:me");
+  Silence();
+  Bytes data = B("x");
+  std::vector<int> order;
+  const int longer = c->SendRequest(std::nullopt, &data);
+  c->WaitResponseAsyncV2(longer, 2, [&](const Bytes* payload, const Text& error) {
+    EXPECT_EQ(payload, nullptr);
+    EXPECT_FALSE(error.has_value());
+    order.push_back(2);
+  });
+  const int shorter = c->SendRequest(std::nullopt, &data);
+  c->WaitResponseAsyncV2(shorter, 1, [&](const Bytes* payload, const Text&) {
+    EXPECT_EQ(payload, nullptr);
+    order.push_back(1);
+  });
+  ASSERT_TRUE(Until([&] { return order.size() == 2; }, 10000));
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}

@@ -94,6 +94,28 @@ TEST_F(PingTest, SilentServerTimesOutOnceAndDoesNotHoldLaterPings) {
   EXPECT_EQ(server.ConnectionCount(), 2u);  // the silent connection was dropped
 }
 
+// The worker's bounded read ends at the same deadline as the time-out: when
+// its failure reaches the main thread first, it still reads as the time-out.
+TEST_F(PingTest, AFailureAtTheDeadlineIsTheTimeOut) {
+  TcpEchoServer server;
+  server.SetMode(TcpEchoServer::Mode::Silent);
+  TCPing ping("127.0.0.1", server.Port());
+  ping.SendAsync(Collect(), 0.2f);
+  // No frame runs meanwhile: the engine-clock time-out is not due yet when the
+  // worker has given up and queued its own result (another thread's work).
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (TarnPingBehaviour::PendingCount() < 2 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(TarnPingBehaviour::PendingCount(), 2u);
+  Tick();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]->error(), "Timeout");
+  EXPECT_EQ(results[0]->rrt(), -1);
+  Settle();
+  EXPECT_EQ(results.size(), 1u);
+}
+
 TEST_F(PingTest, ClosedConnectionFailsThePingAndTheNextOneConnectsAgain) {
   TcpEchoServer server;
   server.SetMode(TcpEchoServer::Mode::Close);

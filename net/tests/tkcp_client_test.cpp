@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/async/timer.h"
@@ -278,6 +282,50 @@ TEST_F(KcpConnectionTest, LoggerPassesOnlyErrors) {
   logger.ErrorF("send data failed, error code = {0}", -2);
   EXPECT_EQ(CountLogs(engine::LogType::Log, "quiet"), 0);
   ExpectLog(engine::LogType::Error, "send data failed, error code = -2");
+}
+
+}  // namespace
+
+namespace {
+
+class AdapterTest : public net_test::NetFixture {};
+
+// The adapter's close waits for its queue to drain without holding the
+// calling thread: it yields and looks again, and the frames go on meanwhile.
+TEST_F(AdapterTest, CloseYieldsWhileDatagramsWait) {
+  TKCP::LoggerUtil::setDefaultLogger(std::make_shared<TKCP::LoggerUtil::TarnLogger>());
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, fds), 0);
+  constexpr int kDatagrams = 40;  // far more than the peer's queue takes unread
+  std::atomic<bool> drain{false};
+  std::atomic<int> got{0};
+  std::thread reader([&] {
+    // Reads once told to, or after a safety bound (a close that blocked its caller).
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!drain.load() && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::uint8_t buffer[256];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.load() < kDatagrams && std::chrono::steady_clock::now() < until) {
+      if (::recv(fds[1], buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+        ++got;
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+  });
+  {
+    TKCP::KcpUdpAdapter adapter(fds[0]);
+    for (int i = 0; i < kDatagrams; ++i) adapter.Output(TKCP::BytePool::Shared().Rent(100), 100);
+    Task<void> close = adapter.CloseAsync();
+    EXPECT_FALSE(close.IsCompleted()) << "the close held its caller until the queue had drained";
+    drain = true;
+    EXPECT_TRUE(Settle(close));
+    EXPECT_EQ(adapter.SentCount(), static_cast<std::uint64_t>(kDatagrams));
+  }
+  reader.join();
+  EXPECT_EQ(got.load(), kDatagrams);
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 }  // namespace

@@ -20,6 +20,19 @@ std::uint32_t KcpNowMs() {
   return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+namespace {
+
+// The close's short yields run on a timer of their own: whatever timer the
+// tests install as the default, a close always gets to look again.
+VK::Async::ITimer& YieldTimer() {
+  static auto* timer = new VK::Async::ThreadTimer();
+  return *timer;
+}
+
+constexpr std::chrono::milliseconds kYield{1};
+
+}  // namespace
+
 // ---- KcpUdpAdapter ----
 
 KcpUdpAdapter::KcpUdpAdapter(int udp_fd) : _client(udp_fd) {}
@@ -75,28 +88,34 @@ void KcpUdpAdapter::SendLoop() {
       log.ErrorF("udp send exception: {0}", std::string(e.what()));
     }
     owner.Reset();
-    if (in_flight_.fetch_sub(1) == 1) {
-      std::lock_guard lock(drained_mutex_);
-      drained_.notify_all();
-    }
+    in_flight_.fetch_sub(1);
   }
   if (log.isLogEnable()) log.Log("Udp output task stoped");
+  _sendEnded = true;
 }
 
 Task<void> KcpUdpAdapter::CloseAsync() {
   ILogger& log = LoggerUtil::defaultLogger();
   if (log.isLogEnable()) log.Log("KcpUdpAdapter start close!");
   _canSend = false;
-  // WaitOutputQueueEmpty: bounded, so a stuck socket cannot hold the close.
-  {
-    std::unique_lock lock(drained_mutex_);
-    drained_.wait_for(lock, std::chrono::milliseconds(kDrainLimitMs), [&] { return in_flight_.load() == 0; });
+  // WaitOutputQueueEmpty: while datagrams wait, yield and look again, so the
+  // caller's thread goes on with its frames; bounded, so a stuck socket cannot
+  // hold the close.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+  while (in_flight_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    co_await VK::Async::Delay(kYield, &YieldTimer());
   }
   if (log.isLogEnable()) log.Log("KcpUdpAdapter sending queue already empty!");
   if (!_outputQueue.isDisposed()) _outputQueue.Dispose();
-  if (_sendThread.joinable()) _sendThread.join();
+  // The send loop ends at its next take; the thread is joined once it has.
+  if (_sendStarted.load()) {
+    const auto ends = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+    while (!_sendEnded.load() && std::chrono::steady_clock::now() < ends) {
+      co_await VK::Async::Delay(kYield, &YieldTimer());
+    }
+    if (_sendEnded.load() && _sendThread.joinable()) _sendThread.join();
+  }
   if (log.isLogEnable()) log.Log("KcpUdpAdapter close success!");
-  co_return;
 }
 
 // ---- KcpClient ----
@@ -229,6 +248,8 @@ Task<Packet> KcpClient::ReceiveAsync() {
   if (!posted) done.TrySetException(std::make_exception_ptr(SocketError(ConnectionAborted)));
   return done.Task();
 }
+
+std::int64_t KcpClient::PendingSendBytes() const { return _kcp->WaitSndBytes(); }
 
 Task<void> KcpClient::CloseAsync() {
   _canSend = false;

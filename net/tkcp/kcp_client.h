@@ -56,8 +56,9 @@ class KcpUdpAdapter final : public kcp::IKcpCallback {
   void Output(kcp::BufferOwner buffer, int avalidLength) override;
   kcp::BufferOwner RentBuffer(int length) override;
 
-  // Stops taking datagrams, waits (at most kDrainLimitMs) for the queue to
-  // drain, then ends the send thread.
+  // Stops taking datagrams, lets the queue drain (at most kDrainLimitMs),
+  // then ends the send thread. It never blocks its caller: while datagrams
+  // wait it yields and looks again.
   VK::Async::Task<void> CloseAsync();
 
   // Datagrams handed to the socket so far.
@@ -72,8 +73,7 @@ class KcpUdpAdapter final : public kcp::IKcpCallback {
   std::atomic<bool> _sendStarted{false};
   std::thread _sendThread;
   AsyncBlockingCollection<Packet> _outputQueue;
-  std::mutex drained_mutex_;
-  std::condition_variable drained_;
+  std::atomic<bool> _sendEnded{false};
   std::atomic<int> in_flight_{0};
   std::atomic<std::uint64_t> sent_{0};
 };
@@ -95,6 +95,9 @@ class KcpClient {
   VK::Async::Task<Packet> ReceiveAsync();
   VK::Async::Task<void> CloseAsync();
 
+  // Message bytes queued or in flight and not yet acknowledged, with what
+  // each segment holds besides.
+  std::int64_t PendingSendBytes() const;
   // Update-thread wake-ups so far (for measurements).
   std::uint64_t UpdateWakeups() const { return wakeups_.load(std::memory_order_relaxed); }
   bool IsClosed() const { return _isClosed.load(); }

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/async/async_errors.h"
+#include "net/io/live_frames.h"
 #include "net/tkcp/async_blocking_collection.h"
 #include "net/tkcp/byte_pool.h"
 #include "net/tkcp/logger.h"
@@ -38,6 +40,9 @@ struct TKcpClient::Impl {
   AsyncBlockingCollection<Packet> _dataBufferQueue;
   TkcpOptions _options;
   bool _isConnectionBroken = false;
+  // Wake the keep-alive loops waiting for their next check, once the connection ends.
+  std::vector<TaskCompletionSource<void>> _aliveWakes;
+  NetEngine::LiveFrames::Counter _frames = NetEngine::LiveFrames::Make();
 
   explicit Impl(TkcpOptions options) : _options(options) {
     _kcpClient = std::make_unique<KcpClient>(_options.conv);
@@ -76,7 +81,14 @@ struct TKcpClient::Impl {
     }
   }
 
+  void WakeAlivePings() {
+    auto wakes = std::move(_aliveWakes);
+    _aliveWakes.clear();
+    for (auto& wake : wakes) wake.TrySetResult();
+  }
+
   static Task<void> CloseQuietly(std::shared_ptr<Impl> self) {
+    NetEngine::LiveFrames::Scope live(self->_frames);
     try {
       co_await self->_kcpClient->CloseAsync();
     } catch (...) {
@@ -97,6 +109,7 @@ struct TKcpClient::Impl {
     self->DisposeDataBufferQueue(std::make_exception_ptr(SocketError(ConnectionAborted)));
     VK::Async::Forget(CloseQuietly(self));
     self->_status = Status::Disconnected;
+    self->WakeAlivePings();
   }
 
   static void OnConnectSuccess(const std::shared_ptr<Impl>& self) {
@@ -115,6 +128,7 @@ struct TKcpClient::Impl {
   }
 
   static Task<void> StartAlivePing(std::shared_ptr<Impl> self) {
+    NetEngine::LiveFrames::Scope live(self->_frames);
     while (self->_status == Status::Connected) {
       if (!self->CheckAlive()) {
         BreakConnectionWithException(self, nullptr);
@@ -122,12 +136,20 @@ struct TKcpClient::Impl {
       }
       self->_lastAlivePacketSendTime = Clock::Now();
       self->SendControl(PING_PACKET);
-      co_await VK::Async::Delay(std::chrono::milliseconds(self->_options.alivePingInternalSeconds * 1000ll),
-                                self->_options.timer);
+      // The next check comes after the interval, or at once when the connection
+      // ends meanwhile: the loop never outlives its connection by an interval.
+      TaskCompletionSource<void> wake;
+      std::erase_if(self->_aliveWakes, [](const auto& w) { return w.Task().IsCompleted(); });
+      self->_aliveWakes.push_back(wake);
+      VK::Async::ITimer& timer = self->_options.timer ? *self->_options.timer : VK::Async::DefaultTimer();
+      timer.Schedule(std::chrono::milliseconds(self->_options.alivePingInternalSeconds * 1000ll),
+                     [wake] { wake.TrySetResult(); });
+      co_await wake.Task();
     }
   }
 
   static Task<void> KeepReadKcpPackets(std::shared_ptr<Impl> self) {
+    NetEngine::LiveFrames::Scope live(self->_frames);
     ILogger& log = LoggerUtil::defaultLogger();
     while (self->_status != Status::Disconnected) {
       Packet packet;
@@ -178,9 +200,15 @@ struct TKcpClient::Impl {
   }
 
   static Task<void> Connect(std::shared_ptr<Impl> self, std::string address, int port) {
+    NetEngine::LiveFrames::Scope live(self->_frames);
     if (self->_status != Status::Disconnected)
       throw engine::InvalidOperationError(engine::Format("status = {0}", StatusName(self->_status)));
     self->_kcpClient->Connect(address, port);
+    // The engine's teardown breaks a connection still up, so its loops end with it.
+    std::weak_ptr<Impl> weak = self;
+    NetEngine::LiveFrames::Watch(self->_frames, weak, [weak] {
+      if (auto impl = weak.lock()) BreakConnectionWithException(impl, nullptr);
+    });
     self->_status = Status::Connecting;
     VK::Async::Forget(KeepReadKcpPackets(self));
     self->_connectCompleteSource.emplace();
@@ -199,8 +227,10 @@ struct TKcpClient::Impl {
   }
 
   static Task<void> Disconnect(std::shared_ptr<Impl> self) {
+    NetEngine::LiveFrames::Scope live(self->_frames);
     if (self->_status != Status::Connecting && self->_status != Status::Connected) throw SocketError(NotConnected);
     self->_status = Status::Disconnecting;
+    self->WakeAlivePings();
     self->CancelConnecting();
     self->DisposeDataBufferQueue(nullptr);
     self->SendControl(FIN_PACKET);
@@ -250,5 +280,7 @@ Task<Packet> TKcpClient::ReadAsync() {
 }
 
 Task<void> TKcpClient::DisconnectAsync() { return Impl::Disconnect(_impl); }
+
+void TKcpClient::setFrameCounter(NetEngine::LiveFrames::Counter counter) { _impl->_frames = std::move(counter); }
 
 }  // namespace TKCP

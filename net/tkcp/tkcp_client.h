@@ -20,6 +20,7 @@
 
 #include "core/async/task.h"
 #include "core/async/timer.h"
+#include "net/io/live_frames.h"
 #include "net/tkcp/kcp_client.h"
 #include "net/tkcp/memory_filler.h"
 #include "net/tkcp/packet.h"
@@ -62,6 +63,8 @@ class TKcpClient {
   // The next data message: exactly its payload; the awaiting caller owns it.
   VK::Async::Task<Packet> ReadAsync();
   VK::Async::Task<void> DisconnectAsync();
+  // The count the client's coroutine frames join (its owner's), set before connecting.
+  void setFrameCounter(NetEngine::LiveFrames::Counter counter);
 
   // The KCP client beneath (measurements and tests).
   KcpClient& kcpClient();

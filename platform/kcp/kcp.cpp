@@ -14,7 +14,10 @@ constexpr std::uint32_t kMaxWindow = 0xffff;  // wnd is two bytes
 constexpr std::int32_t kTimeResync = 10000;   // a clock jump beyond this restarts the flush schedule
 }  // namespace
 
-// One segment with its data, kept in a pool and linked into one queue at a time.
+// One segment with its data right behind it in the same block, sized to the
+// payload's size class, kept in the pool of that class and linked into one
+// queue at a time. Small segments are small: a thousand of them in flight
+// stay close together instead of each spanning a whole MSS.
 struct Segment {
   Segment* prev = nullptr;
   Segment* next = nullptr;
@@ -26,9 +29,52 @@ struct Segment {
   std::uint32_t rto = 0;
   std::uint32_t fastack = 0;
   std::uint32_t xmit = 0;
-  std::size_t capacity = 0;
-  std::unique_ptr<std::uint8_t[]> data;
+  std::uint32_t capacity = 0;  // bytes behind the record
+  std::int32_t klass = -1;     // its pool; -1: bigger than every class, freed at once
+  std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(this + 1); }
 };
+
+namespace {
+
+static_assert(sizeof(Segment) % alignof(Segment) == 0);
+
+// Blocks are cache-line aligned, so a walk over the queues reads one line per
+// segment. The size classes are blocks of 64 bytes doubling up to 1 KiB (the
+// data gets what the record leaves), then one class of whole segments, for
+// anything above half the MSS (records of the MSS itself).
+constexpr std::size_t kLine = 64;
+constexpr int kWholeClass = Kcp::kSizeClasses - 1;
+constexpr std::size_t BlockBytes(int klass) { return kLine << klass; }
+constexpr std::size_t ClassData(int klass) { return BlockBytes(klass) - sizeof(Segment); }
+static_assert(sizeof(Segment) < kLine);
+
+int ClassOf(std::size_t size, std::size_t mss) {
+  if (size > mss / 2) return kWholeClass;
+  for (int klass = 0; klass < kWholeClass; ++klass) {
+    if (ClassData(klass) >= size) return klass;
+  }
+  return kWholeClass;
+}
+
+constexpr std::size_t BlockFor(std::size_t capacity) { return (sizeof(Segment) + capacity + kLine - 1) / kLine * kLine; }
+
+// A record of its own, for data bigger than every class; freed at once.
+Segment* MakeSegment(std::size_t capacity, int klass) {
+  const std::size_t block = BlockFor(capacity);
+  Segment* seg = new (::operator new(block, std::align_val_t{kLine})) Segment;
+  seg->capacity = static_cast<std::uint32_t>(block - sizeof(Segment));
+  seg->klass = klass;
+  return seg;
+}
+
+constexpr std::size_t kSlabBytes = 16 * 1024;
+
+void DeleteSegment(Segment* seg) {
+  seg->~Segment();
+  ::operator delete(static_cast<void*>(seg), std::align_val_t{kLine});
+}
+
+}  // namespace
 
 Kcp::Kcp(std::uint32_t conv, IKcpCallback& callback) : callback_(callback), conv_(conv) {
   acks_.reserve(AckLimitLocked());
@@ -39,35 +85,58 @@ Kcp::~Kcp() {
   FreeAll(snd_buf_);
   FreeAll(rcv_buf_);
   FreeAll(rcv_queue_);
-  while (free_) delete std::exchange(free_, free_->next);
+  for (void* slab : slabs_) ::operator delete(slab, std::align_val_t{kLine});
   out_.Reset();
 }
 
 // ---- segment pool and lists ----
 
 Segment* Kcp::NewSegment(std::size_t capacity) {
-  Segment* seg = free_;
-  if (seg) {
-    free_ = seg->next;
-  } else {
-    seg = new Segment;
+  int klass = ClassOf(capacity, mss_);
+  std::size_t bytes = klass < kWholeClass ? ClassData(klass) : std::max<std::size_t>(capacity, mss_);
+  if (klass == kWholeClass && capacity > mss_) klass = -1;  // beyond any segment (a raised MTU's leftovers aside)
+  Segment* seg = klass >= 0 ? free_[klass] : nullptr;
+  while (seg) {
+    free_[klass] = seg->next;
+    if (seg->capacity >= capacity) break;
+    seg = free_[klass];  // pooled under a smaller MSS: left in its slab, never used again
+  }
+  if (!seg && klass < 0) {
+    seg = MakeSegment(bytes, klass);
+    ++segments_;
+  } else if (!seg) {
+    // Cut from the class's slab, so records made one after another (a burst
+    // of sends) lie one after another in memory.
+    Slab& slab = slab_[klass];
+    const std::size_t block = BlockFor(bytes);
+    if (slab.end - slab.next < static_cast<std::ptrdiff_t>(block)) {
+      const std::size_t size = std::max(kSlabBytes, block * 4);
+      auto* fresh = static_cast<std::uint8_t*>(::operator new(size, std::align_val_t{kLine}));
+      slabs_.push_back(fresh);
+      slab.next = fresh;
+      slab.end = fresh + size;
+    }
+    seg = new (slab.next) Segment;
+    slab.next += block;
+    seg->capacity = static_cast<std::uint32_t>(block - sizeof(Segment));
+    seg->klass = klass;
     ++segments_;
   }
   seg->prev = seg->next = nullptr;
   seg->len = seg->frg = seg->sn = seg->ts = 0;
   seg->resendts = seg->rto = seg->fastack = seg->xmit = 0;
-  if (seg->capacity < capacity) {
-    std::size_t grown = std::max<std::size_t>(capacity, mss_);
-    seg->data.reset(new std::uint8_t[grown]);
-    seg->capacity = grown;
-  }
   return seg;
 }
 
 void Kcp::FreeSegment(Segment* seg) {
+  if (seg->klass < 0) {
+    DeleteSegment(seg);
+    --segments_;
+    return;
+  }
   seg->prev = nullptr;
-  seg->next = free_;
-  free_ = seg;
+  seg->next = free_[seg->klass];
+  free_[seg->klass] = seg;
 }
 
 void Kcp::InsertAfter(SegList& list, Segment* pos, Segment* seg) {
@@ -113,7 +182,7 @@ void Kcp::Unlink(SegList& list, Segment* seg) {
 void Kcp::FreeAll(SegList& list) {
   while (Segment* seg = list.head) {
     list.head = seg->next;
-    delete seg;
+    if (seg->klass < 0) DeleteSegment(seg);  // the others go with their slabs
   }
   list = SegList{};
 }
@@ -132,13 +201,18 @@ int Kcp::Send(std::span<const std::uint8_t> data) {
       const std::size_t rest = len - extend;
       if (rest > 0 && (rest + mss_ - 1) / mss_ >= kMaxFragments) return -2;  // a refused send queues nothing
       if (old->capacity < old->len + extend) {
-        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[mss_]);
-        std::memcpy(grown.get(), old->data.get(), old->len);
-        old->data = std::move(grown);
-        old->capacity = mss_;
+        // Moves into a record of the class that holds the grown payload.
+        Segment* grown = NewSegment(old->len + extend);
+        std::memcpy(grown->data(), old->data(), old->len);
+        grown->len = old->len;
+        Unlink(snd_queue_, old);
+        PushBack(snd_queue_, grown);
+        FreeSegment(old);
+        old = grown;
       }
-      if (extend) std::memcpy(old->data.get() + old->len, p, extend);
+      if (extend) std::memcpy(old->data() + old->len, p, extend);
       old->len += static_cast<std::uint32_t>(extend);
+      snd_bytes_ += extend;
       old->frg = 0;
       p += extend;
       len -= extend;
@@ -154,10 +228,11 @@ int Kcp::Send(std::span<const std::uint8_t> data) {
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t size = std::min<std::size_t>(len, mss_);
     Segment* seg = NewSegment(size);
-    if (size) std::memcpy(seg->data.get(), p, size);
+    if (size) std::memcpy(seg->data(), p, size);
     seg->len = static_cast<std::uint32_t>(size);
     seg->frg = stream_ ? 0 : static_cast<std::uint32_t>(count - i - 1);
     PushBack(snd_queue_, seg);
+    snd_bytes_ += size;
     p += size;
     len -= size;
   }
@@ -215,7 +290,7 @@ int Kcp::RecvLocked(std::uint8_t* out, std::size_t capacity) {
   std::size_t length = 0;
   for (std::size_t count = MessageSegments(); count > 0; --count) {
     Segment* seg = rcv_queue_.head;
-    if (seg->len) std::memcpy(out + length, seg->data.get(), seg->len);
+    if (seg->len) std::memcpy(out + length, seg->data(), seg->len);
     length += seg->len;
     Unlink(rcv_queue_, seg);
     FreeSegment(seg);
@@ -274,6 +349,7 @@ void Kcp::ParseAck(std::uint32_t sn) {
   for (Segment* seg = snd_buf_.head; seg; seg = seg->next) {
     if (seg->sn == sn) {
       Unlink(snd_buf_, seg);
+      snd_bytes_ -= seg->len;
       FreeSegment(seg);
       break;
     }
@@ -285,6 +361,7 @@ void Kcp::ParseUna(std::uint32_t una) {
   while (Segment* seg = snd_buf_.head) {
     if (TimeDiff(una, seg->sn) <= 0) break;
     Unlink(snd_buf_, seg);
+    snd_bytes_ -= seg->len;
     FreeSegment(seg);
   }
 }
@@ -328,7 +405,7 @@ void Kcp::TakeData(const SegmentHeader& h, const std::uint8_t* data) {
     if (TimeDiff(sn, pos->sn) > 0) break;
   }
   Segment* seg = NewSegment(h.len);
-  if (h.len) std::memcpy(seg->data.get(), data, h.len);
+  if (h.len) std::memcpy(seg->data(), data, h.len);
   seg->sn = sn;
   seg->frg = h.frg;
   seg->ts = h.ts;
@@ -374,12 +451,13 @@ int Kcp::Input(std::span<const std::uint8_t> datagram) {
         if (TimeDiff(current_, h.ts) >= 0) UpdateAck(TimeDiff(current_, h.ts));
         ParseAck(h.sn);
         ShrinkBuf();
-        // The ack that drives fast resends: the one echoing the latest send time.
+        // The ack that drives fast resends: the first of the datagram, replaced
+        // only by one whose sn is higher and whose echoed send time is later.
         if (!got_ack) {
           got_ack = true;
           maxack = h.sn;
           latest_ts = h.ts;
-        } else if (TimeDiff(h.ts, latest_ts) > 0 || (h.ts == latest_ts && TimeDiff(h.sn, maxack) > 0)) {
+        } else if (TimeDiff(h.sn, maxack) > 0 && TimeDiff(h.ts, latest_ts) > 0) {
           maxack = h.sn;
           latest_ts = h.ts;
         }
@@ -526,6 +604,8 @@ void Kcp::FlushLocked() {
   const std::uint32_t rtomin = nodelay_ == 0 ? static_cast<std::uint32_t>(rx_rto_ >> 3) : 0;
 
   for (Segment* s = snd_buf_.head; s; s = s->next) {
+    // The usual case first: sent before, not due, not skipped often enough.
+    if (s->xmit != 0 && TimeDiff(current, s->resendts) < 0 && s->fastack < resent) [[likely]] continue;
     bool needsend = false;
     if (s->xmit == 0) {
       needsend = true;
@@ -569,7 +649,7 @@ void Kcp::FlushLocked() {
       h.len = s->len;
       if (std::uint8_t* p = Reserve(kOverhead + s->len)) {
         EncodeHeader(h, p);
-        if (s->len) std::memcpy(p + kOverhead, s->data.get(), s->len);
+        if (s->len) std::memcpy(p + kOverhead, s->data(), s->len);
       }
       if (s->xmit >= dead_link_) state_ = -1;
     }
@@ -708,6 +788,12 @@ void Kcp::SetStreamMode(bool stream) {
 int Kcp::WaitSnd() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(snd_buf_.size + snd_queue_.size);
+}
+
+std::int64_t Kcp::WaitSndBytes() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::int64_t>(snd_bytes_) +
+         static_cast<std::int64_t>(snd_buf_.size + snd_queue_.size) * static_cast<std::int64_t>(kSegmentOverheadBytes);
 }
 
 std::int32_t Kcp::State() const {

@@ -19,8 +19,12 @@
 // Time: a 32-bit millisecond clock that may wrap; all comparisons are made on
 // the signed difference, so only intervals under 2^31 ms matter.
 //
-// Memory: segments and their data live in records the object pools and reuses,
-// so steady traffic allocates nothing. What input can make it keep is bounded:
+// Memory: a segment's data lives right behind its record, in a cache-line
+// aligned block of its payload's size class (blocks of 64 bytes doubling to
+// 1 KiB, then whole segments for anything above half the MSS), cut one after
+// another from 16 KiB slabs of that class;
+// the object pools records by class and reuses them, so steady traffic
+// allocates nothing. What input can make it keep is bounded:
 // at most rcv_wnd segments out of order plus rcv_wnd segments ready to be read,
 // each no bigger than the datagram that carried it, and at most AckLimit()
 // pending acknowledgements (a full list is flushed at once).
@@ -146,6 +150,9 @@ class Kcp {
 
   // Segments not yet acknowledged (sent or waiting to be sent).
   int WaitSnd() const;
+  // Their payload bytes, plus kSegmentOverheadBytes for each segment's record.
+  std::int64_t WaitSndBytes() const;
+  static constexpr std::size_t kSegmentOverheadBytes = 64;
   // -1 once one segment was transmitted dead-link times without an ack.
   std::int32_t State() const;
   bool IsDeadLink() const { return State() < 0; }
@@ -153,6 +160,9 @@ class Kcp {
   // How many acknowledgements may wait for a flush before one is forced.
   std::size_t AckLimit() const;
   KcpStats Stats() const;
+
+  // Segment records are pooled in this many size classes of their data.
+  static constexpr int kSizeClasses = 6;
 
   // The conversation number of a datagram (0 when too short).
   static std::uint32_t ReadConv(std::span<const std::uint8_t> datagram);
@@ -227,7 +237,14 @@ class Kcp {
   bool stream_ = false;
 
   SegList snd_queue_, snd_buf_, rcv_buf_, rcv_queue_;
-  Segment* free_ = nullptr;   // pooled records, linked through next
+  std::size_t snd_bytes_ = 0;  // payload bytes in snd_queue_ and snd_buf_
+  Segment* free_[kSizeClasses] = {};  // pooled records by size class, linked through next
+  struct Slab {
+    std::uint8_t* next = nullptr;
+    std::uint8_t* end = nullptr;
+  };
+  Slab slab_[kSizeClasses];      // where each class cuts its next record
+  std::vector<void*> slabs_;     // every slab, freed with the object
   std::size_t segments_ = 0;  // records made
   std::vector<Ack> acks_;
 

@@ -127,6 +127,62 @@ TEST(Kcp, FastResendCountsOnlyAcksOfLaterSends) {
   EXPECT_EQ(resends_of_sn0(), 1);
 }
 
+// Within one datagram, the acknowledgement that drives fast resends changes
+// only to one whose sn is higher and whose echoed send time is later.
+TEST(Kcp, FastAckFollowsOnlyAHigherAndLaterAck) {
+  struct Ack {
+    std::uint32_t sn, ts;
+  };
+  struct {
+    const char* name;
+    Ack first, second;
+    std::vector<std::uint32_t> resent;
+  } cases[] = {
+      {"lower sn, later ts: the first stays", {3, 0}, {1, 5}, {0, 2}},
+      {"higher sn, same ts: the first stays", {1, 0}, {3, 0}, {0}},
+      {"higher sn, earlier ts: the first stays", {1, 5}, {3, 0}, {0}},
+      {"higher sn, later ts: the second drives", {1, 0}, {3, 5}, {0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Capture out;
+    Kcp k(kConv, out);
+    k.NoDelay(1, 10, 1, 1);
+    for (const char* m : {"a", "b", "c", "d"}) k.Send(View(m));
+    k.Update(0);  // sn 0 to 3 sent at 0
+    out.datagrams.clear();
+    k.Input(View(Cat({Seg(kConv, kCmdAck, 0, 128, c.first.ts, c.first.sn, 0),
+                      Seg(kConv, kCmdAck, 0, 128, c.second.ts, c.second.sn, 0)})));
+    k.Flush();  // same time: no time-out, only fast resends
+    std::vector<std::uint32_t> resent;
+    for (const SegmentHeader& h : Headers(out.datagrams))
+      if (h.cmd == kCmdPush) resent.push_back(h.sn);
+    EXPECT_EQ(resent, c.resent);
+  }
+}
+
+// What waits to be acknowledged, in bytes: the payloads queued and in flight,
+// plus each segment's record; acknowledged segments leave the count.
+TEST(Kcp, WaitSndBytesFollowsTheQueueAndTheAcks) {
+  Capture out;
+  Kcp k(kConv, out);
+  k.NoDelay(1, 10, 0, 1);
+  const auto per = static_cast<std::int64_t>(Kcp::kSegmentOverheadBytes);
+  EXPECT_EQ(k.WaitSndBytes(), 0);
+  k.Send(View("abc"));
+  k.Send(View("defgh"));
+  EXPECT_EQ(k.WaitSndBytes(), 8 + 2 * per);
+  const std::string big(static_cast<std::size_t>(k.Stats().mss) + 10, 'x');  // two segments
+  k.Send(View(big));
+  EXPECT_EQ(k.WaitSndBytes(), 8 + static_cast<std::int64_t>(big.size()) + 4 * per);
+  k.Update(0);  // all in flight: still waiting
+  EXPECT_EQ(k.WaitSndBytes(), 8 + static_cast<std::int64_t>(big.size()) + 4 * per);
+  k.Input(View(Seg(kConv, kCmdAck, 0, 128, 0, 1, 1)));  // una 1 takes sn 0, the ack sn 1
+  EXPECT_EQ(k.WaitSndBytes(), static_cast<std::int64_t>(big.size()) + 2 * per);
+  k.Input(View(Seg(kConv, kCmdAck, 0, 128, 0, 3, 4)));
+  EXPECT_EQ(k.WaitSndBytes(), 0);
+}
+
 TEST(Kcp, IdleUpdatesOnlyMoveTheClock) {
   Capture out;
   Kcp k(kConv, out);
