@@ -2,6 +2,7 @@
 
 #include "launch/game_boot.h"
 #include "launch/launch_types.h"
+#include "boot/services/services_types.h"
 #include "boot/xassets/bundle_group.h"
 #include "core/core_startup.h"
 #include "core/core_types.h"
@@ -9,6 +10,7 @@
 #include "logging/errors/log_collector.h"
 #include "logging/log4tarn/app_track.h"
 #include "net/net_startup.h"
+#include "net/net_types.h"
 #include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/ui/ui_types.h"
 #include "script/script_types.h"
@@ -28,10 +30,13 @@ void RegisterClientSystem() {
     LogCollector::RegisterType();
     VK::Log4Tarn::AppTrack::RegisterStartupHook();
     Tarn::XAssets::XAssets::RegisterStartup();
+    LB::Services::RegisterServiceTypes();
+    LB::Services::RegisterServiceStartupHooks();
     VK::TweenAsync::RegisterTweenStartupHooks();
     VK::TweenAsync::RegisterTweenTypes();
     NetEngine::RegisterNetStartupHooks();
     NetEngine::RegisterNetTypes();
+    LB::Net::RegisterNetTypes();
     LanternbrookUI::RegisterWidgetTypes();
     ULocalization::RegisterLocalizationTypes();
     RegisterUIScenesTypes();

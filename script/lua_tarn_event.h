@@ -11,7 +11,7 @@
 // the binding's error handler and the event goes on with its other listeners.
 //
 // LuaTarnEvent<E, A...>::RegisterType(name) registers the binding under its
-// own name with E as its base; BindEventType puts its entries on E's table in
+// own name with E as its base (New() makes an event a script owns); BindEventType puts its entries on E's table in
 // a VM (the binding first, then the event type's own members).
 
 #include <memory>
@@ -50,6 +50,7 @@ class LuaTarnEvent : public E {
     E::RegisterType();
     return engine::TypeBuilder<LuaTarnEvent>(std::move(name))
         .template Base<E>()
+        .template Constructor<>()
         .StaticMethod("AddListener", &LuaTarnEvent::AddListener, {"call"})
         .StaticMethod("RemoveListener", &LuaTarnEvent::RemoveListener, {"call"})
         .StaticMethod("Invoke", &LuaTarnEvent::Invoke)

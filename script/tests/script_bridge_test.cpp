@@ -83,6 +83,29 @@ TEST_F(ScriptBridgeTest, GapsListEntriesWithoutRegisteredType) {
   EXPECT_NE(text.find("  UIPageManager\n"), std::string::npos);
 }
 
+// The check behind the client's bind-list test: here only the script types
+// are registered, so the UI-scene entries are unexplained gaps; an excluded
+// entry whose type registers is reported too.
+TEST_F(ScriptBridgeTest, UnexplainedGapsNameEntriesNeitherRegisteredNorExcluded) {
+  const auto faults = Corvid::FindUnexplainedBindListGaps();
+  auto has = [&faults](const std::string& line) {
+    return std::find(faults.begin(), faults.end(), line) != faults.end();
+  };
+  EXPECT_TRUE(has("BindCustom: UIPageManager is neither registered nor excluded"));
+  EXPECT_FALSE(has("BindCustom: Tarn.Task.Promise is neither registered nor excluded"));
+  EXPECT_FALSE(has("BindCustom: TweenPlayer is neither registered nor excluded"));  // excluded
+  for (const auto& f : faults) EXPECT_EQ(f.find("exclusions: "), std::string::npos) << f;
+
+  struct Palette {};
+  engine::TypeBuilder<Palette>("Palette").Done();
+  EXPECT_TRUE(
+      [&] {
+        for (const auto& f : Corvid::FindUnexplainedBindListGaps())
+          if (f == "BindCustom: Palette is registered but still excluded") return true;
+        return false;
+      }());
+}
+
 enum class PerformanceLevel { Low = 1, Middle = 2, High = 3 };
 
 TEST_F(ScriptBridgeTest, EntryBindsOnceItsTypeRegisters) {
