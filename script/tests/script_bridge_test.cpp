@@ -293,4 +293,75 @@ TEST_F(ScriptBridgeTest, GapReportHasNoEntryForWhatExistsNow) {
   }
 }
 
+// Scene objects made, fitted and destroyed by a script (the client's surface
+// test runs the same inside coroutines).
+TEST_F(ScriptBridgeTest, ScriptMakesObjectsAndComponents) {
+  Run(R"(
+    function make(tag)
+      local go = TarnEngine.SceneObject("made-" .. tag)
+      local comp = go:AddComponent(LuaCompBehaviour)
+      assert(comp ~= nil and go:GetComponent(LuaCompBehaviour) == comp)
+      assert(go:GetComponent("LuaCompBehaviour") == comp)
+      assert(comp:GetComponent(LuaCompBehaviour) == comp)
+      assert(go:GetComponent(LuaCoroutine) == nil)
+      assert(not pcall(go.AddComponent, go, Tarn.Task.Promise))
+      assert(not pcall(go.AddComponent, go, TarnEngine.Transform))
+      assert(LuaCompBehaviour.New == nil)
+      local t = {}
+      t.Awake = function(self) t.awake = true end
+      t.OnDestroy = function(self) t.destroyed = true end
+      comp:_AddLuaTable(t)
+      TarnEngine.Object.Destroy(go)
+      assert(TarnEngine.SceneObject.Find("made-" .. tag) == go)
+      return t
+    end
+    main = make("main")
+  )");
+  Tick(1);
+  Run(R"(
+    assert(main.awake and main.destroyed)
+    assert(TarnEngine.SceneObject.Find("made-main") == nil)
+    assert(not pcall(TarnEngine.Object.Destroy, nil))
+  )");
+}
+
+TEST_F(ScriptBridgeTest, PromiseCombinatorsTakeListsOfTasks) {
+  Run(R"(
+    local P = Tarn.Task.Promise
+    local tasks = ListPromiseTask.New()
+    race = P.Race({function() return P.Resolve("first") end, function() return P.Resolve("second") end})
+    seq = P.Sequence({function() return P.Resolve(1) end, function() return P.Resolve(2) end}, nil)
+    all = P.All(tasks)
+    made = P(function(r) r:Resolve("ctor") end)
+    bad = pcall(P.All, {1, 2})
+  )");
+  Tick(3);
+  Run(R"(
+    assert(race.result == "first")
+    assert(seq.result == 2)
+    assert(all.state == 1)
+    assert(made.result == "ctor")
+    assert(bad == false)
+  )");
+}
+
+TEST_F(ScriptBridgeTest, EventObjectsAreMadeByScripts) {
+  Run(R"(
+    local ev = UDesign.PropertyInt.ValueChangedEvent.New()
+    local seen = {}
+    local f = function(v) seen[#seen + 1] = v end
+    ev:AddListener(f)
+    ev:Invoke(2)
+    ev:RemoveListener(f)
+    ev:Invoke(3)
+    assert(#seen == 1 and seen[1] == 2 and ev.listenerCount == 0)
+    assert(ev:GetPersistentEventCount() == 0)
+    local e = LuaTarnEvent_float()
+    local got
+    e:AddListener(function(x) got = x end)
+    e:Invoke(1.5)
+    assert(got == 1.5)
+  )");
+}
+
 }  // namespace
