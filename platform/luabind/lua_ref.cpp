@@ -8,8 +8,9 @@
 
 namespace luabind {
 
-LuaRef::LuaRef(LuaVm& vm, int index) : life_(vm.Life()) {
-  lua_State* L = vm.State();
+LuaRef::LuaRef(LuaVm& vm, int index) : LuaRef(vm, vm.State(), index) {}
+
+LuaRef::LuaRef(LuaVm& vm, lua_State* L, int index) : life_(vm.Life()) {
   lua_pushvalue(L, index);
   ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
 }
@@ -30,13 +31,19 @@ bool LuaRef::Push() const {
   return true;
 }
 
+bool LuaRef::Push(lua_State* L) const {
+  if (!life_ || !life_->L) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  return true;
+}
+
 void LuaRef::Reset() {
   if (life_ && life_->L && ref_ != LUA_NOREF && ref_ != LUA_REFNIL) luaL_unref(life_->L, LUA_REGISTRYINDEX, ref_);
   ref_ = LUA_NOREF;
   life_.reset();
 }
 
-LuaFunction::LuaFunction(LuaVm& vm, int index) : ref_(vm, index), identity_(lua_topointer(vm.State(), index)) {}
+LuaFunction::LuaFunction(LuaVm& vm, lua_State* L, int index) : ref_(vm, L, index), identity_(lua_topointer(L, index)) {}
 
 LuaFunction::~LuaFunction() {
   const auto& life = ref_.Life();

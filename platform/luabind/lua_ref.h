@@ -18,8 +18,10 @@ namespace luabind {
 class LuaRef {
  public:
   LuaRef() = default;
-  // References the value at `index` of `vm`'s stack.
+  // References the value at `index` of `vm`'s main stack, or of `L` (the main
+  // state or a coroutine of `vm`).
   LuaRef(LuaVm& vm, int index);
+  LuaRef(LuaVm& vm, lua_State* L, int index);
   ~LuaRef() { Reset(); }
   LuaRef(LuaRef&& o) noexcept : life_(std::move(o.life_)), ref_(o.ref_) { o.ref_ = LUA_NOREF; }
   LuaRef& operator=(LuaRef&& o) noexcept;
@@ -28,8 +30,10 @@ class LuaRef {
 
   // Holds a value in a VM that is still open.
   bool IsValid() const { return ref_ != LUA_NOREF && ref_ != LUA_REFNIL && life_ && life_->L; }
-  // Pushes the value (nil when invalid); false when the VM has closed.
+  // Pushes the value (nil when invalid) on the main state, or on `L` (a
+  // thread of the same VM); false when the VM has closed.
   bool Push() const;
+  bool Push(lua_State* L) const;
   lua_State* State() const { return life_ ? life_->L : nullptr; }
   // The registry reference number (LUA_NOREF when empty).
   int RefId() const { return ref_; }
@@ -45,13 +49,15 @@ class LuaRef {
 class LuaValueRef : public engine::HostObject {
  public:
   LuaValueRef(LuaVm& vm, int index) : ref(vm, index) {}
+  LuaValueRef(LuaVm& vm, lua_State* L, int index) : ref(vm, L, index) {}
   std::string ToString() const override { return "LuaValue"; }
   LuaRef ref;
 };
 
 class LuaFunction final : public engine::ScriptFunction {
  public:
-  LuaFunction(LuaVm& vm, int index);
+  // The function at `index` of `L` (a thread of `vm`).
+  LuaFunction(LuaVm& vm, lua_State* L, int index);
   ~LuaFunction() override;
 
   engine::CallStack* Begin(engine::ScriptCallFrame& frame) override;

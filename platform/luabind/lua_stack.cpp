@@ -1,5 +1,7 @@
 #include "platform/luabind/lua_stack.h"
 
+#include <stdexcept>
+
 #include "platform/engine/reflection/type_members.h"
 #include "platform/luabind/lua_ref.h"
 #include "platform/luabind/lua_vm.h"
@@ -70,7 +72,7 @@ bool LuaStack::GetHostShared(int i, std::shared_ptr<engine::HostObject>& out) {
     return true;
   }
   if (kind == engine::StackSlot::kFunction) {
-    out = vm->FunctionAt(base + i);
+    out = vm->FunctionAt(L, base + i);
     return true;
   }
   LuaObject* o = ObjectOf(i);
@@ -86,12 +88,12 @@ bool LuaStack::GetFunction(int i, std::shared_ptr<engine::ScriptFunction>& out) 
     return true;
   }
   if (kind != engine::StackSlot::kFunction) return false;
-  out = vm->FunctionAt(base + i);
+  out = vm->FunctionAt(L, base + i);
   return true;
 }
 
 bool LuaStack::GetValue(int i, engine::Value& out) {
-  out = vm->ToValue(base + i);
+  out = vm->ToValue(L, base + i);
   return true;
 }
 
@@ -132,15 +134,51 @@ bool LuaStack::GetType(int i, const engine::TypeInfo*& out) {
     out = engine::TypeRegistry::FindByScriptName(std::string(s.text, s.size));
     return out != nullptr;
   }
-  out = vm->TypeOfTable(base + i);
+  out = vm->TypeOfTable(L, base + i);
   return out != nullptr;
 }
 
-void LuaStack::PushType(const engine::TypeInfo* type) { vm->PushType(type); }
+// Arrays are tables: their sequence part (1 .. length), read raw.
+bool LuaStack::GetArraySize(int i, size_t& count) {
+  const int at = base + i;
+  switch (lua_type(L, at)) {
+    case LUA_TNIL:
+    case LUA_TNONE: count = 0; return true;
+    case LUA_TTABLE: count = lua_objlen(L, at); return true;
+    default: return false;
+  }
+}
 
-void LuaStack::PushObject(engine::Object* o) { vm->PushObject(o); }
-void LuaStack::PushHost(std::shared_ptr<engine::HostObject> h) { vm->PushHost(std::move(h)); }
-void LuaStack::PushInstance(void* p, const engine::TypeInfo* type) { vm->PushInstance(p, type); }
-void LuaStack::PushValue(const engine::Value& v) { vm->PushValue(v); }
+bool LuaStack::GetElement(int i, size_t k, ElementRead read, void* ctx) {
+  const int at = base + i;
+  if (lua_type(L, at) != LUA_TTABLE || !lua_checkstack(L, 2)) return false;
+  lua_rawgeti(L, at, static_cast<int>(k + 1));
+  const int top = lua_gettop(L);
+  engine::StackSlot slot;
+  ReadSlot(L, top, slot);
+  bool ok;
+  {
+    LuaStack element(vm, L, top, 1, &slot);
+    ok = read(ctx, element);
+  }
+  lua_settop(L, top - 1);
+  return ok;
+}
+
+void LuaStack::PushArray(size_t count, ElementPush push, const void* ctx) {
+  if (!lua_checkstack(L, 2)) throw std::runtime_error("stack overflow (array result)");
+  lua_createtable(L, static_cast<int>(count), 0);
+  for (size_t k = 0; k < count; ++k) {
+    push(ctx, *this, k);
+    lua_rawseti(L, -2, static_cast<int>(k + 1));
+  }
+}
+
+void LuaStack::PushType(const engine::TypeInfo* type) { vm->PushType(L, type); }
+
+void LuaStack::PushObject(engine::Object* o) { vm->PushObject(L, o); }
+void LuaStack::PushHost(std::shared_ptr<engine::HostObject> h) { vm->PushHost(L, std::move(h)); }
+void LuaStack::PushInstance(void* p, const engine::TypeInfo* type) { vm->PushInstance(L, p, type); }
+void LuaStack::PushValue(const engine::Value& v) { vm->PushValue(L, v); }
 
 }  // namespace luabind

@@ -98,6 +98,8 @@ class LuaStack final : public engine::CallStack {
   bool GetBytes(int i, std::shared_ptr<engine::ByteArray>& out) override;
   bool GetInstance(int i, const engine::TypeInfo* type, void*& out) override;
   bool GetType(int i, const engine::TypeInfo*& out) override;
+  bool GetArraySize(int i, size_t& count) override;
+  bool GetElement(int i, size_t k, ElementRead read, void* ctx) override;
 
   void PushNil() override { lua_pushnil(L); }
   void PushBool(bool v) override { lua_pushboolean(L, v ? 1 : 0); }
@@ -108,6 +110,7 @@ class LuaStack final : public engine::CallStack {
   void PushValue(const engine::Value& v) override;
   void PushInstance(void* p, const engine::TypeInfo* type) override;
   void PushType(const engine::TypeInfo* type) override;
+  void PushArray(size_t count, ElementPush push, const void* ctx) override;
 
   LuaVm* vm;
   lua_State* L;

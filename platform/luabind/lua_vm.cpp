@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -472,7 +473,7 @@ LuaVm* LuaVm::From(lua_State* L) {
   return vm;
 }
 
-void LuaVm::PushErrorHandler() { lua_rawgeti(L_, LUA_REGISTRYINDEX, handler_ref_); }
+void LuaVm::PushErrorHandler(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, handler_ref_); }
 
 void LuaVm::ReportError(std::string_view text) { Log(kLogError, text); }
 
@@ -706,9 +707,8 @@ int LuaVm::MetaFor(const engine::TypeInfo* type) {
   return plain_meta_ref_;
 }
 
-void LuaVm::PushNewUserdata(engine::Object* object, std::shared_ptr<engine::HostObject> host,
+void LuaVm::PushNewUserdata(lua_State* L, engine::Object* object, std::shared_ptr<engine::HostObject> host,
                             const engine::TypeInfo* type, void* self, const void* identity) {
-  lua_State* L = L_;
   lua_rawgeti(L, LUA_REGISTRYINDEX, identity_ref_);
   void* mem = lua_newuserdata(L, sizeof(LuaObject));
   auto* o = new (mem) LuaObject();
@@ -725,8 +725,7 @@ void LuaVm::PushNewUserdata(engine::Object* object, std::shared_ptr<engine::Host
   lua_remove(L, -2);
 }
 
-void LuaVm::PushObject(engine::Object* object) {
-  lua_State* L = L_;
+void LuaVm::PushObject(lua_State* L, engine::Object* object) {
   if (!object || !object->IsAlive()) {
     lua_pushnil(L);
     return;
@@ -742,11 +741,10 @@ void LuaVm::PushObject(engine::Object* object) {
   const engine::TypeInfo* type = engine::RuntimeTypeOf(*object);
   auto from = type->Members().from_object;
   void* self = from ? from(object) : object;
-  PushNewUserdata(object, nullptr, type, self ? self : object, object);
+  PushNewUserdata(L, object, nullptr, type, self ? self : object, object);
 }
 
-void LuaVm::PushHost(std::shared_ptr<engine::HostObject> host) {
-  lua_State* L = L_;
+void LuaVm::PushHost(lua_State* L, std::shared_ptr<engine::HostObject> host) {
   if (!host) {
     lua_pushnil(L);
     return;
@@ -756,15 +754,21 @@ void LuaVm::PushHost(std::shared_ptr<engine::HostObject> host) {
     return;
   }
   if (auto* fn = dynamic_cast<LuaFunction*>(host.get()); fn && fn->Ref().Life() == life_) {
-    fn->Ref().Push();
+    fn->Ref().Push(L);
     return;
   }
   if (auto* ref = dynamic_cast<LuaValueRef*>(host.get()); ref && ref->ref.Life() == life_) {
-    ref->ref.Push();
+    ref->ref.Push(L);
     return;
   }
   const engine::TypeInfo* type = host->GetTypeInfo();
   if (!type) type = engine::TypeRegistry::Find(std::type_index(typeid(*host)));
+  if (type && type->Members().script_array) {
+    if (const std::vector<engine::Value>* items = type->Members().script_array(*host)) {
+      PushArray(L, *items);
+      return;
+    }
+  }
   if (type && type->IsEnum() && type->Members().enum_unbox) {
     if (auto n = type->Members().enum_unbox(engine::Value(host))) {
       lua_pushnumber(L, static_cast<lua_Number>(*n));
@@ -784,11 +788,27 @@ void LuaVm::PushHost(std::shared_ptr<engine::HostObject> host) {
     if (void* p = type->Members().from_host(host.get())) self = p;
   }
   const void* identity = host.get();
-  PushNewUserdata(nullptr, std::move(host), type, self, identity);
+  PushNewUserdata(L, nullptr, std::move(host), type, self, identity);
 }
 
-void LuaVm::PushInstance(void* p, const engine::TypeInfo* type) {
-  lua_State* L = L_;
+void LuaVm::PushArray(lua_State* L, const std::vector<engine::Value>& items) {
+  // Host lists may hold themselves: a nesting bound keeps a loop from running away.
+  constexpr int kMaxArrayDepth = 64;
+  if (array_depth_ >= kMaxArrayDepth) throw std::runtime_error("array nested too deep for a script value");
+  if (!lua_checkstack(L, 3)) throw std::runtime_error("stack overflow (array value)");
+  lua_createtable(L, static_cast<int>(items.size()), 0);
+  ++array_depth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{array_depth_};
+  for (size_t k = 0; k < items.size(); ++k) {
+    PushValue(L, items[k]);
+    lua_rawseti(L, -2, static_cast<int>(k + 1));
+  }
+}
+
+void LuaVm::PushInstance(lua_State* L, void* p, const engine::TypeInfo* type) {
   if (!p) {
     lua_pushnil(L);
     return;
@@ -801,12 +821,11 @@ void LuaVm::PushInstance(void* p, const engine::TypeInfo* type) {
     return;
   }
   lua_pop(L, 2);
-  PushNewUserdata(nullptr, nullptr, type, p, p);
+  PushNewUserdata(L, nullptr, nullptr, type, p, p);
   static_cast<LuaObject*>(lua_touserdata(L, -1))->borrowed = true;
 }
 
-void LuaVm::PushValue(const engine::Value& v) {
-  lua_State* L = L_;
+void LuaVm::PushValue(lua_State* L, const engine::Value& v) {
   switch (v.Kind()) {
     case engine::ValueKind::Null: lua_pushnil(L); return;
     case engine::ValueKind::Bool: lua_pushboolean(L, *v.TryGet<bool>() ? 1 : 0); return;
@@ -819,14 +838,13 @@ void LuaVm::PushValue(const engine::Value& v) {
       lua_pushlstring(L, s.data(), s.size());
       return;
     }
-    case engine::ValueKind::Object: PushObject(v.TryGet<engine::Ref<engine::Object>>()->Get()); return;
-    case engine::ValueKind::Host: PushHost(*v.TryGet<std::shared_ptr<engine::HostObject>>()); return;
+    case engine::ValueKind::Object: PushObject(L, v.TryGet<engine::Ref<engine::Object>>()->Get()); return;
+    case engine::ValueKind::Host: PushHost(L, *v.TryGet<std::shared_ptr<engine::HostObject>>()); return;
   }
   lua_pushnil(L);
 }
 
-engine::Value LuaVm::ToValue(int index) {
-  lua_State* L = L_;
+engine::Value LuaVm::ToValue(lua_State* L, int index) {
   switch (lua_type(L, index)) {
     case LUA_TNIL:
     case LUA_TNONE: return {};
@@ -842,43 +860,43 @@ engine::Value LuaVm::ToValue(int index) {
       const char* s = lua_tolstring(L, index, &n);
       return engine::Value(std::string(s, n));
     }
-    case LUA_TFUNCTION: return engine::Value(std::static_pointer_cast<engine::HostObject>(FunctionAt(index)));
+    case LUA_TFUNCTION: return engine::Value(std::static_pointer_cast<engine::HostObject>(FunctionAt(L, index)));
     case LUA_TUSERDATA:
       if (LuaObject* o = ToLuaObject(L, index)) {
         if (o->host) return engine::Value(o->host);
         return engine::Value(o->object);
       }
       [[fallthrough]];
-    default: return engine::Value(std::make_shared<LuaValueRef>(*this, index));
+    default: return engine::Value(std::make_shared<LuaValueRef>(*this, L, index));
   }
 }
 
-const engine::TypeInfo* LuaVm::TypeOfTable(int index) {
-  if (lua_type(L_, index) != LUA_TTABLE) return nullptr;
-  lua_pushvalue(L_, index);
-  lua_rawgeti(L_, LUA_REGISTRYINDEX, types_ref_);
-  lua_insert(L_, -2);
-  lua_rawget(L_, -2);
-  auto* t = static_cast<const engine::TypeInfo*>(lua_touserdata(L_, -1));
-  lua_pop(L_, 2);
+const engine::TypeInfo* LuaVm::TypeOfTable(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TTABLE) return nullptr;
+  lua_pushvalue(L, index);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, types_ref_);
+  lua_insert(L, -2);
+  lua_rawget(L, -2);
+  auto* t = static_cast<const engine::TypeInfo*>(lua_touserdata(L, -1));
+  lua_pop(L, 2);
   return t;
 }
 
-void LuaVm::PushType(const engine::TypeInfo* type) {
+void LuaVm::PushType(lua_State* L, const engine::TypeInfo* type) {
   ClassInfo* c = type ? FindClass(type) : nullptr;
   if (!c) {
-    lua_pushnil(L_);
+    lua_pushnil(L);
     return;
   }
-  lua_rawgeti(L_, LUA_REGISTRYINDEX, c->table_ref);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c->table_ref);
 }
 
-std::shared_ptr<LuaFunction> LuaVm::FunctionAt(int index) {
-  const void* id = lua_topointer(L_, index);
+std::shared_ptr<LuaFunction> LuaVm::FunctionAt(lua_State* L, int index) {
+  const void* id = lua_topointer(L, index);
   if (auto it = functions_.find(id); it != functions_.end()) {
     if (auto f = it->second.lock()) return f;
   }
-  auto f = std::make_shared<LuaFunction>(*this, index);
+  auto f = std::make_shared<LuaFunction>(*this, L, index);
   functions_[id] = f;
   return f;
 }

@@ -88,32 +88,49 @@ class LuaVm {
   // The class table's binding, or null when the type is not bound.
   ClassInfo* FindClass(const engine::TypeInfo* type) const;
 
+  // Every push and read below works on the thread `L` it is given (the main
+  // state or any coroutine of this VM): a C entry passes the lua_State it was
+  // called with. The forms without `L` work on the main state, for host code
+  // that runs outside any call from Lua.
+
   // Pushes the binding's error handler (message plus script traceback).
-  void PushErrorHandler();
+  void PushErrorHandler(lua_State* L);
+  void PushErrorHandler() { PushErrorHandler(L_); }
 
   // Identity-preserving pushes of host values.
-  void PushObject(engine::Object* object);
-  void PushHost(std::shared_ptr<engine::HostObject> host);
-  void PushValue(const engine::Value& value);
+  void PushObject(lua_State* L, engine::Object* object);
+  void PushHost(lua_State* L, std::shared_ptr<engine::HostObject> host);
+  void PushValue(lua_State* L, const engine::Value& value);
+  // A new table of `items` (1-based), the script form of host arrays.
+  void PushArray(lua_State* L, const std::vector<engine::Value>& items);
   // A value owned elsewhere, by address (its owner keeps it alive while scripts use it).
-  void PushInstance(void* p, const engine::TypeInfo* type);
+  void PushInstance(lua_State* L, void* p, const engine::TypeInfo* type);
   // The type whose class table is at `index`, or null.
-  const engine::TypeInfo* TypeOfTable(int index);
+  const engine::TypeInfo* TypeOfTable(lua_State* L, int index);
   // Pushes the class table of `type`, or nil when it is not bound.
-  void PushType(const engine::TypeInfo* type);
+  void PushType(lua_State* L, const engine::TypeInfo* type);
   // The value at `index` as a Value (functions and tables as references).
-  engine::Value ToValue(int index);
+  engine::Value ToValue(lua_State* L, int index);
 
-  // The host handle of the script function at `index`: the same handle for the
-  // same function while one is alive.
-  std::shared_ptr<LuaFunction> FunctionAt(int index);
+  void PushObject(engine::Object* object) { PushObject(L_, object); }
+  void PushHost(std::shared_ptr<engine::HostObject> host) { PushHost(L_, std::move(host)); }
+  void PushValue(const engine::Value& value) { PushValue(L_, value); }
+  void PushInstance(void* p, const engine::TypeInfo* type) { PushInstance(L_, p, type); }
+  const engine::TypeInfo* TypeOfTable(int index) { return TypeOfTable(L_, index); }
+  void PushType(const engine::TypeInfo* type) { PushType(L_, type); }
+  engine::Value ToValue(int index) { return ToValue(L_, index); }
+
+  // The host handle of the script function at `index` of `L`: the same handle
+  // for the same function while one is alive.
+  std::shared_ptr<LuaFunction> FunctionAt(lua_State* L, int index);
+  std::shared_ptr<LuaFunction> FunctionAt(int index) { return FunctionAt(L_, index); }
   void ForgetFunction(const void* identity);
 
   // Reports a script error (the handler's text) to the engine's log console.
   static void ReportError(std::string_view text);
 
  private:
-  void PushNewUserdata(engine::Object* object, std::shared_ptr<engine::HostObject> host, const engine::TypeInfo* type,
+  void PushNewUserdata(lua_State* L, engine::Object* object, std::shared_ptr<engine::HostObject> host, const engine::TypeInfo* type,
                        void* self, const void* identity);
   int MetaFor(const engine::TypeInfo* type);
 
@@ -127,6 +144,7 @@ class LuaVm {
   std::unordered_map<const engine::TypeInfo*, std::unique_ptr<ClassInfo>> classes_;
   std::vector<std::unique_ptr<OverloadSet>> overloads_;
   std::unordered_map<const void*, std::weak_ptr<LuaFunction>> functions_;
+  int array_depth_ = 0;  // host arrays being pushed, one inside another
 
   friend struct Binder;
 };

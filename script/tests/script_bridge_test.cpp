@@ -267,7 +267,9 @@ TEST_F(ScriptBridgeTest, BundleFrameworkEntriesFromScript) {
     assert(Tarn.XAssets.XAssets.Load("no/such/asset") == nil)
     assert(Tarn.XAssets.XAssets.Load("no/such/asset", TarnEngine.TextAsset) == nil)
     assert(Tarn.XAssets.AssetBundleManager.ContainsLoader("nothing") == false)
-    assert(Tarn.XAssets.AssetBundleUtil.SortAssetBundles(ListString.New()).Count == 0)
+    assert(#Tarn.XAssets.AssetBundleUtil.SortAssetBundles(ListString.New()) == 0)
+    local sorted = Tarn.XAssets.AssetBundleUtil.SortAssetBundles({})
+    assert(type(sorted) == "table" and #sorted == 0)
     assert(Tarn.XAssets.ComponentAssetsPool.New("no/such/prefab", TarnEngine.Transform).Count == 0)
   )");
   EXPECT_NE(Fail("Tarn.XAssets.AssetBundleManager.ReloadAsync(1, 2, 3)")

@@ -13,7 +13,15 @@
 //
 // Out<T> marks an out parameter: the caller passes nothing for it and gets its
 // value back as an extra result after the method's own.
+//
+// Arrays (std::vector, std::array) have one script form: a plain sequence,
+// 1-based, made fresh for each result; a parameter takes a sequence (nil reads
+// as an empty array) whose elements each convert exactly as a single value,
+// or a list of exactly that type made as a host object.
+// A std::string_view parameter reads the script's own bytes for the call's
+// length, without a copy.
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -104,6 +112,22 @@ class CallStack {
   virtual bool GetInstance(int i, const TypeInfo* type, void*& out) = 0;
   // A registered type: a bound class table or a script name; nil is null.
   virtual bool GetType(int i, const TypeInfo*& out) = 0;
+  // Argument i as an array: its element count (nil: 0); false when it is not an array.
+  virtual bool GetArraySize(int i, size_t& count) {
+    (void)i;
+    (void)count;
+    return false;
+  }
+  // Element k (0-based) of array argument i, read as argument 0 of the stack
+  // handed to `read`, which is valid during the call only; false when `read` refuses it.
+  using ElementRead = bool (*)(void* ctx, CallStack& element);
+  virtual bool GetElement(int i, size_t k, ElementRead read, void* ctx) {
+    (void)i;
+    (void)k;
+    (void)read;
+    (void)ctx;
+    return false;
+  }
 
   virtual void PushNil() = 0;
   virtual void PushBool(bool v) = 0;
@@ -116,6 +140,14 @@ class CallStack {
   virtual void PushInstance(void* p, const TypeInfo* type) = 0;
   // A type as its class table (nil when it is not bound).
   virtual void PushType(const TypeInfo* type) = 0;
+  // A new array of `count` elements; push(ctx, *this, k) pushes element k (0-based).
+  using ElementPush = void (*)(const void* ctx, CallStack& stack, size_t k);
+  virtual void PushArray(size_t count, ElementPush push, const void* ctx) {
+    (void)count;
+    (void)push;
+    (void)ctx;
+    PushNil();
+  }
 
  protected:
   // The arguments' slots, read by the binding before the call.
@@ -261,8 +293,10 @@ struct StackArg<std::string> {
   static void Push(CallStack& s, const std::string& v) { s.PushString(v); }
 };
 
+// A view of the script's bytes, valid for the call (see StackStored).
 template <>
 struct StackArg<std::string_view> {
+  static bool Get(CallStack& s, int i, std::string_view& out) { return s.GetString(i, out); }
   static void Push(CallStack& s, std::string_view v) { s.PushString(v); }
 };
 
@@ -368,6 +402,60 @@ struct StackArg<std::shared_ptr<T>> {
     return out != nullptr;
   }
   static void Push(CallStack& s, std::shared_ptr<T> h) { s.PushHost(std::move(h)); }
+};
+
+// Arrays: a script sequence each way.
+template <class T, class Al>
+struct StackArg<std::vector<T, Al>> {
+  using V = std::vector<T, Al>;
+  static bool Get(CallStack& s, int i, V& out) {
+    size_t n = 0;
+    if (!s.GetArraySize(i, n)) {
+      // A list the script made as a host object (a registered std::vector) passes as itself.
+      HostObject* h = nullptr;
+      auto* boxed = s.GetHost(i, h) ? dynamic_cast<Boxed<V>*>(h) : nullptr;
+      if (!boxed) return false;
+      out = boxed->Get();
+      return true;
+    }
+    out.clear();
+    out.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+      T item{};
+      if (!s.GetElement(i, k, &ReadOne, &item)) return false;
+      out.push_back(std::move(item));
+    }
+    return true;
+  }
+  static void Push(CallStack& s, const V& v) {
+    s.PushArray(v.size(), [](const void* ctx, CallStack& st, size_t k) {
+      const V& items = *static_cast<const V*>(ctx);
+      StackArg<T>::Push(st, items[k]);
+    }, &v);
+  }
+
+ private:
+  static bool ReadOne(void* ctx, CallStack& element) { return StackArg<T>::Get(element, 0, *static_cast<T*>(ctx)); }
+};
+
+template <class T, size_t N>
+struct StackArg<std::array<T, N>> {
+  using V = std::array<T, N>;
+  static bool Get(CallStack& s, int i, V& out) {
+    size_t n = 0;
+    if (!s.GetArraySize(i, n) || n != N) return false;
+    for (size_t k = 0; k < N; ++k)
+      if (!s.GetElement(i, k, &ReadOne, &out[k])) return false;
+    return true;
+  }
+  static void Push(CallStack& s, const V& v) {
+    s.PushArray(N, [](const void* ctx, CallStack& st, size_t k) {
+      StackArg<T>::Push(st, (*static_cast<const V*>(ctx))[k]);
+    }, &v);
+  }
+
+ private:
+  static bool ReadOne(void* ctx, CallStack& element) { return StackArg<T>::Get(element, 0, *static_cast<T*>(ctx)); }
 };
 
 // The value a failed or refused script callback gives back: the type's default.
@@ -525,6 +613,21 @@ using StackInvoke = std::function<int(void* self, CallStack& stack)>;
 using StackGet = std::function<void(void* self, CallStack& stack)>;
 using StackSet = std::function<bool(void* self, CallStack& stack)>;  // value is argument 0
 
+// How a stack call stores a parameter declared as A: as StoredArg<A>, except
+// that a std::string_view stays a view of the script's bytes for the call.
+template <class A>
+using StackStored =
+    std::conditional_t<std::is_same_v<std::remove_cvref_t<A>, std::string_view>, std::string_view, StoredArg<A>>;
+
+template <class A>
+decltype(auto) StackPass(StackStored<A>& stored) {
+  if constexpr (std::is_same_v<StackStored<A>, std::string_view>) {
+    return static_cast<std::string_view>(stored);
+  } else {
+    return PassArg<A>(stored);
+  }
+}
+
 // Number of arguments the caller passes for parameters A... (outs excluded).
 template <class... A>
 constexpr int InCount() {
@@ -532,7 +635,7 @@ constexpr int InCount() {
 }
 
 template <class... A, size_t... I>
-bool ReadArgs([[maybe_unused]] CallStack& s, std::tuple<StoredArg<A>...>& args, std::index_sequence<I...>) {
+bool ReadArgs([[maybe_unused]] CallStack& s, std::tuple<StackStored<A>...>& args, std::index_sequence<I...>) {
   [[maybe_unused]] int pos = 0;
   [[maybe_unused]] auto one = [&](auto& slot) -> bool {
     using S = std::remove_cvref_t<decltype(slot)>;
@@ -546,7 +649,7 @@ bool ReadArgs([[maybe_unused]] CallStack& s, std::tuple<StoredArg<A>...>& args, 
 }
 
 template <class... A, size_t... I>
-int PushOuts(CallStack& s, std::tuple<StoredArg<A>...>& args, std::index_sequence<I...>) {
+int PushOuts(CallStack& s, std::tuple<StackStored<A>...>& args, std::index_sequence<I...>) {
   int n = 0;
   [[maybe_unused]] auto one = [&](auto& slot) {
     using S = std::remove_cvref_t<decltype(slot)>;
@@ -576,13 +679,13 @@ void PushResult(CallStack& s, R&& r) {
 template <class R, class... A, class Call>
 int CallFromStack(Call& call, CallStack& s) {
   if (s.ArgCount() != InCount<A...>()) return kNoMatch;
-  std::tuple<StoredArg<A>...> args;
+  std::tuple<StackStored<A>...> args;
   if (!ReadArgs<A...>(s, args, std::index_sequence_for<A...>{})) return kNoMatch;
   int n = 0;
   if constexpr (std::is_void_v<R>) {
-    std::apply([&](auto&... a) { call(PassArg<A>(a)...); }, args);
+    std::apply([&](auto&... a) { call(StackPass<A>(a)...); }, args);
   } else {
-    PushResult<R>(s, std::apply([&](auto&... a) -> decltype(auto) { return call(PassArg<A>(a)...); }, args));
+    PushResult<R>(s, std::apply([&](auto&... a) -> decltype(auto) { return call(StackPass<A>(a)...); }, args));
     n = 1;
   }
   if constexpr (((IsOut<StoredArg<A>>::value) || ...)) n += PushOuts<A...>(s, args, std::index_sequence_for<A...>{});

@@ -448,6 +448,16 @@ class TypeBuilder {
     return *this;
   }
 
+  // Host values of this type cross to scripts as a plain array of `items(value)`.
+  TypeBuilder& ScriptArray(const std::vector<Value>& (*items)(const T&)) {
+    static_assert(std::is_base_of_v<HostObject, T>, "ScriptArray() is for host classes");
+    members_->script_array = [items](const HostObject& h) -> const std::vector<Value>* {
+      auto* t = dynamic_cast<const T*>(&h);
+      return t ? &items(*t) : nullptr;
+    };
+    return *this;
+  }
+
   // Runs `describe(*this)`: shared registration steps (a template base's stored fields).
   template <class F>
   TypeBuilder& Apply(F&& describe) {

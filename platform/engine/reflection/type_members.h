@@ -315,6 +315,8 @@ struct TypeMembers {
   std::function<std::optional<int64_t>(const Value&)> enum_unbox;
   // Whether a Value holds exactly this type (or, for references, a subclass; null included).
   std::function<bool(const Value&)> accepts;
+  // Host lists whose script form is a plain array of their values, not an object (null: an object).
+  std::function<const std::vector<Value>*(const HostObject&)> script_array;
 };
 
 namespace detail {

@@ -44,6 +44,18 @@ class Gauge : public engine::HostObject {
   }
 };
 
+// A host list whose script form is an array of its values.
+class Bag : public engine::HostObject {
+ public:
+  std::vector<engine::Value> items;
+};
+
+// A bag that holds itself (released by the fixture).
+std::shared_ptr<Bag> g_looped;
+
+// The VM of the running test, for members that look at its main stack.
+luabind::LuaVm* g_vm = nullptr;
+
 class Marker : public engine::Behaviour {
  public:
   int hits = 0;
@@ -76,7 +88,53 @@ void RegisterTestTypes() {
       .Method("IsListener", [](const Gauge& g, engine::Delegate<void(int)> d) { return g.listener == d; })
       .StaticMethod("NameOf", [](const engine::TypeInfo* t) { return t ? t->ScriptName() : std::string("nil"); })
       .StaticMethod("TypeNamed", [](std::string n) { return engine::TypeRegistry::FindByScriptName(n); })
+      .StaticMethod("Echo", [](engine::Value v) { return v; })
+      .StaticMethod("Text", [](engine::Value v) { return v.ToString(); })
+      .StaticMethod("MainTop", [] { return g_vm ? lua_gettop(g_vm->State()) : -1; })
+      .StaticMethod("Join", [](std::vector<std::string> v) {
+        std::string out;
+        for (const auto& e : v) out += (out.empty() ? "" : ",") + e;
+        return out;
+      })
+      .StaticMethod("Join", [](std::string sep, const std::vector<int>& v) {
+        std::string out;
+        for (int e : v) out += (out.empty() ? "" : sep) + std::to_string(e);
+        return out;
+      })
+      .StaticMethod("Range", [](int n) {
+        std::vector<int> v;
+        for (int i = 1; i <= n; ++i) v.push_back(i);
+        return v;
+      })
+      .StaticMethod("Corners", [] { return std::array<double, 3>{0.5, 1, 2}; })
+      .StaticMethod("Flip", [](std::array<bool, 2> a) { return std::array<bool, 2>{a[1], a[0]}; })
+      .StaticMethod("Grid", [](std::vector<std::vector<int>> g) {
+        for (auto& row : g) row.push_back(static_cast<int>(row.size()));
+        return g;
+      })
+      .StaticMethod("Gauges", [](int n) {
+        std::vector<std::shared_ptr<Gauge>> v;
+        for (int i = 0; i < n; ++i) v.push_back(std::make_shared<Gauge>(i));
+        return v;
+      })
+      .StaticMethod("Bagged", [] {
+        auto b = std::make_shared<Bag>();
+        auto inner = std::make_shared<Bag>();
+        inner->items = {engine::Value("in")};
+        b->items = {engine::Value(1), engine::Value("two"), engine::Value(std::static_pointer_cast<engine::HostObject>(inner))};
+        return b;
+      })
+      .StaticMethod("Looped", [] {
+        g_looped = std::make_shared<Bag>();
+        g_looped->items = {engine::Value(std::static_pointer_cast<engine::HostObject>(g_looped))};
+        return g_looped;
+      })
+      .StaticMethod("Length", [](std::string_view s) { return static_cast<int>(s.size()); })
+      .StaticMethod("Swap", [](std::string_view a, std::string_view b) { return std::string(b) + std::string(a); })
       .Done();
+  engine::TypeBuilder<Bag>("Test.Bag").ScriptArray([](const Bag& b) -> const std::vector<engine::Value>& {
+    return b.items;
+  }).Done();
   engine::TypeBuilder<Marker>("Test.Marker").Base<engine::Behaviour>().Method("Hit", &Marker::Hit).Done();
 }
 
@@ -86,11 +144,15 @@ class LuaBindTest : public engine::testing::EngineFixture {
     EngineFixture::SetUp();
     RegisterTestTypes();
     vm = std::make_unique<luabind::LuaVm>();
+    g_vm = vm.get();
     for (const char* n : {"TarnEngine.Object", "TarnEngine.Component", "TarnEngine.Behaviour",
                           "TarnEngine.SceneObject", "TarnEngine.Vector3", "Test.Shade", "Test.Gauge", "Test.Marker"})
       vm->BindType(*engine::TypeRegistry::FindByScriptName(n));
   }
   void TearDown() override {
+    if (g_looped) g_looped->items.clear();
+    g_looped.reset();
+    g_vm = nullptr;
     vm.reset();
     EngineFixture::TearDown();
   }
@@ -373,6 +435,167 @@ TEST_F(LuaBindTest, ValuesCrossBothWays) {
   EXPECT_EQ(vm->ToValue(-2), engine::Value("x"));
   EXPECT_EQ(vm->ToValue(-1), engine::Value(true));
   lua_pop(L, 4);
+}
+
+// Host calls made inside a coroutine push, read and reference on the
+// coroutine's own stack: the same calls give the same results on both.
+TEST_F(LuaBindTest, CallsInsideCoroutineMatchTheMainThread) {
+  Run(R"(
+    local cases = {
+      function() return type(Test.Gauge.New(3)) end,
+      function() return Test.Gauge.New(3).level end,
+      function() return Test.Gauge(4).level end,
+      function() return Test.Gauge.New(2):Add(2) end,
+      function() return Test.Gauge.New():Add("x") end,
+      function() return Test.Gauge.Twice(21) end,
+      function() return table.concat({tostring(Test.Gauge.New():Split("abc"))}, ",") end,
+      function() return select("#", Test.Gauge.New():Split("abc")) end,
+      function() local _, h, r = Test.Gauge.New():Split("abc") return h .. r end,
+      function() return Test.Gauge.NameOf(Test.Gauge) end,
+      function() return Test.Gauge.TypeNamed("Test.Gauge") == Test.Gauge end,
+      function() local t = {} return Test.Gauge.Echo(t) == t end,
+      function() local f = function() end return Test.Gauge.Echo(f) == f end,
+      function() return Test.Gauge.Echo("s") end,
+      function() return Test.Gauge.Text("logged text") end,
+      function() local g = Test.Gauge.New(1) return Test.Gauge.Echo(g) == g end,
+      function() local seen local g = Test.Gauge.New(6) g:Listen(function(v) seen = v end) return seen end,
+      function() local g = Test.Gauge.New(1) local got g.onChange = function(v) got = v end g:Add(4) return got end,
+      function() local g = Test.Gauge.New(6) local f = function() end g:Listen(f) return g:IsListener(f) end,
+      function() return Test.Shade.Dark end,
+      function() return Test.Gauge.New():Paint(Test.Shade.Dark) end,
+      function() return (pcall(Test.Gauge.Twice, "x")) end,
+      function() return select(2, pcall(Test.Gauge.Add, Test.Gauge.New(), {})) end,
+    }
+    local function all()
+      local out = {}
+      for i, f in ipairs(cases) do out[i] = tostring(f()) end
+      return table.concat(out, "|")
+    end
+    local top = Test.Gauge.MainTop()
+    local main = all()
+    local co = coroutine.create(all)
+    local ok, inside = coroutine.resume(co)
+    assert(ok, inside)
+    assert(main == inside, main .. "\n~=\n" .. inside)
+    assert(Test.Gauge.MainTop() == top)
+  )");
+}
+
+TEST_F(LuaBindTest, LongLoopInOneResumeLeavesTheMainStackBalanced) {
+  Run(R"(
+    local co = coroutine.create(function()
+      local top = Test.Gauge.MainTop()
+      local g = Test.Gauge.New(0)
+      local sum = 0
+      for i = 1, 100000 do
+        sum = sum + Test.Gauge.Twice(1) + g:Add(1, 0) - g.level
+        if Test.Gauge.Echo(i) ~= i or Test.Gauge.New(i).level ~= i then error("wrong value at " .. i) end
+      end
+      coroutine.yield(sum, Test.Gauge.MainTop() - top)
+      return "done"
+    end)
+    local ok, sum, grown = coroutine.resume(co)
+    assert(ok, sum)
+    assert(sum == 200000, sum)
+    assert(grown == 0, grown)
+    assert(select(2, coroutine.resume(co)) == "done")
+  )");
+}
+
+TEST_F(LuaBindTest, CoroutineResumedFromHostCallbackWorks) {
+  Run(R"(
+    local log = {}
+    local g = Test.Gauge.New(5)
+    g:Listen(function(v)
+      local co = coroutine.create(function(x)
+        log[#log + 1] = Test.Gauge.New(x):Add(1)
+        local y = coroutine.yield(Test.Gauge.Echo("paused"))
+        log[#log + 1] = Test.Gauge.Twice(y)
+      end)
+      local _, said = coroutine.resume(co, v)
+      log[#log + 1] = said
+      coroutine.resume(co, v)
+      log[#log + 1] = coroutine.status(co)
+    end)
+    assert(table.concat(log, ",") == "6,paused,10,dead", table.concat(log, ","))
+  )");
+}
+
+TEST_F(LuaBindTest, HostCallbackThatYieldsIsRefused) {
+  Run(R"(
+    local g = Test.Gauge.New(1)
+    g.onChange = function(v) coroutine.yield(v) end
+    local co = coroutine.create(function()
+      local r = g:Add(2)
+      return "after", r
+    end)
+    local ok, what, r = coroutine.resume(co)
+    assert(ok, what)
+    assert(what == "after" and r == 3, tostring(what))
+    assert(coroutine.status(co) == "dead")
+  )");
+  EXPECT_EQ(CountLogs(engine::LogType::Error, "yield"), 1);
+  Run("assert(Test.Gauge.New(2):Add(2) == 4)");
+}
+
+TEST_F(LuaBindTest, ArraysCrossAsPlainTables) {
+  Run(R"(
+    local function check()
+      local r = Test.Gauge.Range(3)
+      assert(type(r) == "table" and #r == 3 and r[1] == 1 and r[3] == 3)
+      assert(Test.Gauge.Range(3) ~= r)  -- a fresh table for each result
+      assert(#Test.Gauge.Range(0) == 0)
+      local c = Test.Gauge.Corners()
+      assert(#c == 3 and c[1] == 0.5 and c[3] == 2)
+      local f = Test.Gauge.Flip({true, false})
+      assert(f[1] == false and f[2] == true)
+      local g = Test.Gauge.Grid({{1}, {}, {4, 5}})
+      assert(#g == 3 and g[1][2] == 1 and g[2][1] == 0 and g[3][3] == 2)
+      local gs = Test.Gauge.Gauges(2)
+      assert(#gs == 2 and gs[2].level == 1 and gs[2]:Add(1) == 2)
+      local b = Test.Gauge.Bagged()
+      assert(type(b) == "table" and #b == 3 and b[1] == 1 and b[2] == "two" and b[3][1] == "in")
+      assert(Test.Gauge.Echo(Test.Gauge.Bagged())[2] == "two")
+      -- parameters: the sequence part, each element converted exactly
+      assert(Test.Gauge.Join({"a", "b", "c"}) == "a,b,c")
+      assert(Test.Gauge.Join({"a", "b", x = "ignored"}) == "a,b")
+      assert(Test.Gauge.Join(nil) == "")
+      assert(Test.Gauge.Join("-", {1, 2, 3}) == "1-2-3")
+      assert(Test.Gauge.Join("-", Test.Gauge.Range(4)) == "1-2-3-4")
+      return "ok"
+    end
+    assert(check() == "ok")
+    local co = coroutine.create(check)
+    local ok, r = coroutine.resume(co)
+    assert(ok and r == "ok", r)
+  )");
+  struct Case {
+    const char* code;
+  };
+  for (const Case& c : {Case{"Test.Gauge.Join({'a', 2})"}, Case{"Test.Gauge.Join('-', {1, 2.5})"},
+                        Case{"Test.Gauge.Join('-', {1, 'x'})"}, Case{"Test.Gauge.Join('abc')"},
+                        Case{"Test.Gauge.Flip({true})"}, Case{"Test.Gauge.Flip({true, 1})"},
+                        Case{"Test.Gauge.Grid({1})"}, Case{"Test.Gauge.Join({{}})"}}) {
+    SCOPED_TRACE(c.code);
+    const std::string error = Fail(c.code);
+    EXPECT_TRUE(error.find("No matched override function Join to call") != std::string::npos ||
+                error.find("No matched override function Flip to call") != std::string::npos ||
+                error.find("No matched override function Grid to call") != std::string::npos)
+        << error;
+  }
+  EXPECT_NE(Fail("Test.Gauge.Looped()").find("array nested too deep"), std::string::npos);
+  Run("assert(Test.Gauge.Join({'still', 'fine'}) == 'still,fine')");
+}
+
+TEST_F(LuaBindTest, StringViewParametersReadTheScriptBytes) {
+  Run(R"(
+    assert(Test.Gauge.Length("") == 0)
+    assert(Test.Gauge.Length(string.rep("x", 40)) == 40)
+    assert(Test.Gauge.Length("a\0b") == 3)
+    assert(Test.Gauge.Length(nil) == 0)
+    assert(Test.Gauge.Swap("ab", "cd") == "cdab")
+    assert(not pcall(Test.Gauge.Length, 5))
+  )");
 }
 
 }  // namespace
