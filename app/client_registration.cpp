@@ -30,8 +30,6 @@ void RegisterClientSystem() {
     LogCollector::RegisterType();
     VK::Log4Tarn::AppTrack::RegisterStartupHook();
     Tarn::XAssets::XAssets::RegisterStartup();
-    LB::Services::RegisterServiceTypes();
-    LB::Services::RegisterServiceStartupHooks();
     VK::TweenAsync::RegisterTweenStartupHooks();
     VK::TweenAsync::RegisterTweenTypes();
     NetEngine::RegisterNetStartupHooks();
@@ -41,6 +39,8 @@ void RegisterClientSystem() {
     ULocalization::RegisterLocalizationTypes();
     RegisterUIScenesTypes();
     RegisterUIPageTypes();
+    LB::Services::RegisterServiceTypes();
+    LB::Services::RegisterServiceStartupHooks();
     LB::Launch::RegisterLaunchTypes();
     GameBoot::RegisterType();
     GameBoot::RegisterStartupHook();

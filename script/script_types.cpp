@@ -68,9 +68,9 @@ std::span<const uint8_t> Span(const Bytes& b) {
 
 void RegisterTaskit();
 
-// The elements of a script sequence: a host array, or a Lua table read as a
-// sequence (1..#t). `each` gets the elements' Lua stack index while the table
-// is pushed, or the host value.
+// The elements of a script sequence held as a value: a host array, or a Lua
+// table read as a sequence (1..#t). `from_lua` gets each element's stack index
+// while the table is pushed, `from_host` each host value.
 template <class FromLua, class FromHost>
 void EachOf(const Value& v, const char* what, FromLua from_lua, FromHost from_host) {
   if (v.IsNull()) throw engine::ArgumentNullError(what);
@@ -80,8 +80,7 @@ void EachOf(const Value& v, const char* what, FromLua from_lua, FromHost from_ho
   }
   auto t = v.AsHost<luabind::LuaValueRef>();
   lua_State* L = t ? t->ref.State() : nullptr;
-  luabind::LuaVm* vm = L ? luabind::LuaVm::From(L) : nullptr;
-  if (!vm) throw engine::ArgumentError(std::string("a sequence expected for ") + what, what);
+  if (!L) throw engine::ArgumentError(std::string("a sequence expected for ") + what, what);
   const int top = lua_gettop(L);
   t->ref.Push();
   if (!lua_istable(L, -1)) {
@@ -92,7 +91,7 @@ void EachOf(const Value& v, const char* what, FromLua from_lua, FromHost from_ho
   try {
     for (int i = 1; i <= n; ++i) {
       lua_rawgeti(L, top + 1, i);
-      from_lua(*vm, L, lua_gettop(L));
+      from_lua(L, lua_gettop(L));
       lua_settop(L, top + 1);
     }
   } catch (...) {
@@ -102,31 +101,12 @@ void EachOf(const Value& v, const char* what, FromLua from_lua, FromHost from_ho
   lua_settop(L, top);
 }
 
-// Promise tasks from a script: a ListPromiseTask, or a sequence of functions
-// that each return a promise.
-std::vector<Promise::PromiseTask> TasksOf(const Value& v) {
-  if (auto list = v.AsHost<engine::Boxed<std::vector<Promise::PromiseTask>>>()) return list->Get();
-  std::vector<Promise::PromiseTask> out;
-  EachOf(
-      v, "taskes",
-      [&out](luabind::LuaVm& vm, lua_State* L, int index) {
-        if (!lua_isfunction(L, index)) throw engine::ArgumentError("a task must be a function", "taskes");
-        out.push_back(LuaDelegation::Make<Promise::Ptr()>(std::make_shared<luabind::LuaFunction>(vm, index)));
-      },
-      [&out](const Value& e) {
-        auto f = e.AsHost<engine::ScriptFunction>();
-        if (!f) throw engine::ArgumentError("a task must be a function", "taskes");
-        out.push_back(LuaDelegation::Make<Promise::Ptr()>(std::move(f)));
-      });
-  return out;
-}
-
 // Task weights from a script: a sequence of numbers.
 std::vector<float> WeightsOf(const Value& v) {
   std::vector<float> out;
   EachOf(
       v, "weights",
-      [&out](luabind::LuaVm&, lua_State* L, int index) {
+      [&out](lua_State* L, int index) {
         if (lua_type(L, index) != LUA_TNUMBER) throw engine::ArgumentError("a weight must be a number", "weights");
         out.push_back(static_cast<float>(lua_tonumber(L, index)));
       },
@@ -145,6 +125,11 @@ void RegisterCore() {
     return f ? LuaDelegation::Make<void(Resolver)>(f) : Promise::PromiseAction();
   };
   auto handler = [](const ScriptFn& f) { return LuaDelegation::PromiseHandler(f); };
+  using Tasks = std::vector<Promise::PromiseTask>;
+  // Arrays reach scripts as plain tables (the All result among them).
+  TypeBuilder<Tarn::Task::ValueArray>("Tarn.Task.ValueArray")
+      .ScriptArray([](const Tarn::Task::ValueArray& a) -> const std::vector<Value>& { return a.values; })
+      .Done();
   TypeBuilder<Promise>("Tarn.Task.Promise")
       // Promise(executor) and Promise(): what Create does, as the constructor.
       .Factory<ScriptFn>([executor](ScriptFn f) { return Promise::Create(executor(f)); }, {"action"})
@@ -154,17 +139,17 @@ void RegisterCore() {
       .Method("Then", [handler](Promise& p, ScriptFn ok, ScriptFn err, int32_t weight, bool syncMode) {
         return p.Then(handler(ok), handler(err), weight, syncMode);
       }, {"onSuccess", "onError", "progressWeight", "syncMode"})
-      .StaticMethod("Race", [](Value tasks) { return Promise::Race(TasksOf(tasks)); }, {"taskes"})
-      .StaticMethod("Sequence", [](Value tasks) {
-        if (auto f = tasks.AsHost<engine::ScriptFunction>())
-          return Promise::Sequence(LuaDelegation::Make<Promise::Ptr(Value)>(std::move(f)));
-        return Promise::Sequence(TasksOf(tasks));
-      }, {"taskes"})
-      .StaticMethod("Sequence", [](Value tasks, Value weights) {
-        if (weights.IsNull()) return Promise::Sequence(TasksOf(tasks), nullptr);
-        return Promise::Sequence(TasksOf(tasks), WeightsOf(weights));
+      .StaticMethod("Race", [](Tasks tasks) { return Promise::Race(tasks); }, {"taskes"})
+      .StaticMethod("Sequence", [](Tasks tasks) { return Promise::Sequence(tasks); }, {"taskes"})
+      .StaticMethod("Sequence", [](Tasks tasks, Value weights) {
+        if (weights.IsNull()) return Promise::Sequence(tasks, nullptr);
+        return Promise::Sequence(tasks, WeightsOf(weights));
       }, {"taskes", "weights"})
-      .StaticMethod("All", [](Value tasks) { return Promise::All(TasksOf(tasks)); }, {"tasks"})
+      .StaticMethod("Sequence", [](std::function<Promise::Ptr(Value)> provider) {
+        if (!provider) throw engine::ArgumentNullError("promiseProvider");
+        return Promise::Sequence(std::move(provider));
+      }, {"promiseProvider"})
+      .StaticMethod("All", [](Tasks tasks) { return Promise::All(tasks); }, {"tasks"})
       .ReadOnly("keepWaiting", [](Promise& p) { return p.KeepWaiting(); })
       .Method("Then", [](Promise& p, ScriptFn ok) { return p.Then(LuaDelegation::PromiseHandler(ok)); })
       .Method("Then", [](Promise& p, ScriptFn ok, int32_t weight) {

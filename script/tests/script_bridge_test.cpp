@@ -295,8 +295,8 @@ TEST_F(ScriptBridgeTest, GapReportHasNoEntryForWhatExistsNow) {
   }
 }
 
-// Scene objects made, fitted and destroyed by a script (the client's surface
-// test runs the same inside coroutines).
+// Scene objects made, fitted and destroyed by a script, on the main thread
+// and inside a coroutine.
 TEST_F(ScriptBridgeTest, ScriptMakesObjectsAndComponents) {
   Run(R"(
     function make(tag)
@@ -318,10 +318,15 @@ TEST_F(ScriptBridgeTest, ScriptMakesObjectsAndComponents) {
       return t
     end
     main = make("main")
+    local co = coroutine.create(function() inside = make("co") end)
+    local ok, err = coroutine.resume(co)
+    assert(ok, err)
   )");
   Tick(1);
   Run(R"(
     assert(main.awake and main.destroyed)
+    assert(inside.awake and inside.destroyed)
+    assert(TarnEngine.SceneObject.Find("made-co") == nil)
     assert(TarnEngine.SceneObject.Find("made-main") == nil)
     assert(not pcall(TarnEngine.Object.Destroy, nil))
   )");
