@@ -340,6 +340,22 @@ void RegisterBoot() {
   using ContinuousBuilder::Standard::RuntimePlayerBuildConfigs;
   TypeBuilder<RuntimePlayerBuildConfigs>("ContinuousBuilder.Standard.RuntimePlayerBuildConfigs")
       .Constant("DEFAULT_BUILTIN_PATH", std::string(RuntimePlayerBuildConfigs::DEFAULT_BUILTIN_PATH))
+      // (dimensions, variants, versionName, versionCode, properties): properties a
+      // DictStrObj or nil.
+      .Factory<std::vector<std::string>, std::vector<std::string>, Value, int32_t, Value>(
+          [](std::vector<std::string> dims, std::vector<std::string> vars, Value name, int32_t code, Value props) {
+            RuntimePlayerBuildConfigs::Properties properties;
+            if (auto boxed = props.AsHost<engine::Boxed<RuntimePlayerBuildConfigs::Properties>>()) {
+              properties = boxed->Get();
+            } else if (!props.IsNull()) {
+              throw engine::ArgumentError("properties must be a DictStrObj", "properties");
+            }
+            std::optional<std::string> version;
+            if (!name.IsNull()) version = name.ToString();
+            return std::make_shared<RuntimePlayerBuildConfigs>(std::move(dims), std::move(vars), std::move(version),
+                                                               code, std::move(properties));
+          },
+          {"dimensions", "variants", "versionName", "versionCode", "properties"})
       .StaticProperty("Default", &RuntimePlayerBuildConfigs::Default, nullptr)
       .StaticMethod("DeserializeFromJson", &RuntimePlayerBuildConfigs::DeserializeFromJson, {"jsonText"})
       .Method("ToJsonString", &RuntimePlayerBuildConfigs::ToJsonString)

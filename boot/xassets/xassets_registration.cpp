@@ -8,6 +8,7 @@ namespace Tarn::XAssets {
 
 void RegisterXAssetsTypes() {
   using engine::TypeBuilder;
+  using Names = std::vector<std::string>;
   TypeBuilder<AssetGUIDCacheObject>("Tarn.XAssets.AssetGUIDCacheObject")
       .Base<engine::DataAsset>()
       .Serialized("_guids", &AssetGUIDCacheObject::_guids)
@@ -98,8 +99,13 @@ void RegisterXAssetsTypes() {
       .StaticMethod("GetDownloadingProgress", &AssetBundleDownloadManager::GetDownloadingProgress, {"name"})
       .StaticMethod("NeedDownload", &AssetBundleDownloadManager::NeedDownload, {"name"})
       .StaticMethod("DownloadIfRequired", &AssetBundleDownloadManager::DownloadIfRequired, {"name"})
+      .StaticMethod("DownloadBatch", [](Names names) { return AssetBundleDownloadManager::DownloadBatch(names); },
+                    {"names"})
+      .StaticMethod("DownloadBatch", [](Names names, const BatchOptions* options) {
+        if (!options) return AssetBundleDownloadManager::DownloadBatch(names);
+        return AssetBundleDownloadManager::DownloadBatch(names, *options);
+      }, {"names", "options"})
       .Done();
-  using Names = std::vector<std::string>;
   TypeBuilder<AssetBundleManager>("Tarn.XAssets.AssetBundleManager")
       .StaticMethod("ContainsLoader", &AssetBundleManager::ContainsLoader, {"name"})
       .StaticMethod("ConfigUrl", [](const std::string& name, Names urls) { AssetBundleManager::ConfigUrl(name, urls); },
