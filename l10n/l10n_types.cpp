@@ -79,23 +79,28 @@ void Localize::RegisterType() {
     engine::TypeBuilder<LoadCompleted>("ULocalization.Localize.LoadCompleted").Done();
     using SV = std::shared_ptr<ScriptValues>;
     engine::TypeBuilder<Localize>("ULocalization.Localize")
-        .StaticMethod<engine::Value (*)(std::string)>("GetValue", [](std::string key) { return Text(Localize::GetValue(key)); }, {"key"})
-        .StaticMethod("GetValue", [](std::string moduleName, std::string key) {
-          return Text(Localize::GetValue(std::string_view(moduleName), std::string_view(key)));
-        }, {"moduleName", "key"})
-        // out moduleName: (value, moduleName)
-        .StaticMethod("GetValueWithModule", [](std::string key) {
+        // GetValue(key, out moduleName): the value, then the module's name (nil on a miss). Scripts
+        // reach it as GetValue(key); the form without the out parameter is there for reflective calls.
+        .StaticMethod("GetValue", [](std::string_view key, engine::Out<engine::Value>& moduleName) {
           const std::string* module = nullptr;
           std::string_view v = Localize::GetValue(key, module);
-          return std::make_shared<ScriptValues>(std::vector<engine::Value>{Text(v), Name(module)});
-        }, {"key"})
-        // out value, out moduleName: (found, value, moduleName)
-        .StaticMethod("TryGetValue", [](std::string key) {
+          moduleName = Name(module);
+          return Text(v);
+        }, {"key", "moduleName"})
+        .StaticMethod<engine::Value (*)(std::string)>("GetValue", [](std::string key) { return Text(Localize::GetValue(key)); }, {"key"})
+        .StaticMethod("GetValue", [](std::string_view moduleName, std::string_view key) {
+          return Text(Localize::GetValue(moduleName, key));
+        }, {"moduleName", "key"})
+        // TryGetValue(key, out value, out moduleName): found, value, moduleName.
+        .StaticMethod("TryGetValue", [](std::string_view key, engine::Out<std::string>& value,
+                                        engine::Out<engine::Value>& moduleName) {
           std::string_view v;
           const std::string* module = nullptr;
           const bool found = Localize::TryGetValue(key, v, module);
-          return std::make_shared<ScriptValues>(std::vector<engine::Value>{engine::Value(found), Text(v), Name(module)});
-        }, {"key"})
+          value = std::string(v);
+          moduleName = Name(module);
+          return found;
+        }, {"key", "value", "moduleName"})
         .StaticMethod("GetValueFormat", [](std::string key, SV ps) { return Localize::GetValueFormat(key, Args(ps)); },
                       {"key", "ps"})
         .StaticMethod("GetValueFormat", [](std::string moduleName, std::string key, SV ps) {
@@ -103,21 +108,25 @@ void Localize::RegisterType() {
         }, {"moduleName", "key", "ps"})
         .StaticMethod("ExistModule", [](std::string name) { return Localize::ExistModule(name); }, {"name"})
         .StaticMethod("GetModule", [](std::string name) { return Localize::GetModule(name); }, {"name"})
-        .StaticMethod("GetModuleNames", [] {
-          std::vector<engine::Value> names;
-          for (auto& n : Localize::GetModuleNames()) names.emplace_back(std::move(n));
-          return std::make_shared<ScriptValues>(std::move(names));
-        })
+        // Arrays reach scripts as plain tables.
+        .StaticMethod("GetModuleNames", [] { return Localize::GetModuleNames(); })
         .StaticMethod("UnloadAll", &Localize::UnloadAll)
-        .StaticProperty("supportFormats", [] {
-          std::vector<engine::Value> names;
-          for (auto& n : Localize::supportFormats()) names.emplace_back(std::move(n));
-          return std::make_shared<ScriptValues>(std::move(names));
-        }, nullptr)
+        .StaticProperty("supportFormats", [] { return Localize::supportFormats(); }, nullptr)
+        // fallbackLans: a table of texts (or, as before, a ScriptValues list).
+        .StaticMethod("Load", [](std::string moduleName, std::string format, std::string mainLan,
+                                 std::vector<std::string> fallbackLans, Loader loader) {
+          return Localize::Load(moduleName, format, mainLan, fallbackLans, std::move(loader));
+        }, {"moduleName", "format", "mainLan", "fallbackLans", "loader"})
         .StaticMethod("Load", [](std::string moduleName, std::string format, std::string mainLan, SV fallbackLans,
                                  Loader loader) {
           return Localize::Load(moduleName, format, mainLan, Languages(fallbackLans), std::move(loader));
         }, {"moduleName", "format", "mainLan", "fallbackLans", "loader"})
+        .StaticMethod("LoadAsync", [](std::string moduleName, std::string format, std::string mainLan,
+                                      std::vector<std::string> fallbackLans, Loader loader, LoadProgress onProgress,
+                                      LoadCompleted onLoadCompleted) {
+          Localize::LoadAsync(moduleName, format, mainLan, fallbackLans, std::move(loader), std::move(onProgress),
+                              std::move(onLoadCompleted));
+        }, {"moduleName", "format", "mainLan", "fallbackLans", "loader", "onProgress", "onLoadCompleted"})
         .StaticMethod("LoadAsync", [](std::string moduleName, std::string format, std::string mainLan, SV fallbackLans,
                                       Loader loader, LoadProgress onProgress, LoadCompleted onLoadCompleted) {
           Localize::LoadAsync(moduleName, format, mainLan, Languages(fallbackLans), std::move(loader),

@@ -24,20 +24,8 @@ using ScriptFn = std::shared_ptr<engine::ScriptFunction>;
 using Options = LuaManager::LuaManagerBootOptions;
 using Strings = std::vector<std::string>;
 
-// An array for scripts: a Lua sequence in the host's VM (a host array when there is none).
-Value ArrayOf(std::vector<Value> values) {
-  lua_State* L = LuaManager::L();
-  luabind::LuaVm* vm = L ? luabind::LuaVm::From(L) : nullptr;
-  if (!vm) return Value(std::make_shared<Tarn::Task::ValueArray>(std::move(values)));
-  lua_createtable(L, static_cast<int>(values.size()), 0);
-  for (size_t i = 0; i < values.size(); ++i) {
-    vm->PushValue(values[i]);
-    lua_rawseti(L, -2, static_cast<int>(i + 1));
-  }
-  Value out(std::make_shared<luabind::LuaValueRef>(*vm, -1));
-  lua_pop(L, 1);
-  return out;
-}
+// An array for scripts: a host array, which crosses as a plain Lua table.
+Value ArrayOf(std::vector<Value> values) { return Value(std::make_shared<Tarn::Task::ValueArray>(std::move(values))); }
 Value ArrayOf(const Strings& items) { return ArrayOf(std::vector<Value>(items.begin(), items.end())); }
 
 // A text array from a script value: a host array or a Lua sequence of texts (null stays null).

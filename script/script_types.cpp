@@ -126,8 +126,9 @@ void RegisterCore() {
   };
   auto handler = [](const ScriptFn& f) { return LuaDelegation::PromiseHandler(f); };
   using Tasks = std::vector<Promise::PromiseTask>;
-  // Arrays reach scripts as plain tables (the All result among them).
-  TypeBuilder<Tarn::Task::ValueArray>("Tarn.Task.ValueArray")
+  // Arrays of values (Promise.All's result, object[] results) cross to scripts as plain tables.
+  TypeBuilder<Tarn::Task::ValueArray>("System.Object[]")
+      .Assembly(engine::TypeRegistry::kCoreAssembly)
       .ScriptArray([](const Tarn::Task::ValueArray& a) -> const std::vector<Value>& { return a.values; })
       .Done();
   TypeBuilder<Promise>("Tarn.Task.Promise")

@@ -2,7 +2,8 @@
 // thunks, overload choice, type checks) beside raw lua_CFunctions doing the
 // same work, and host to Lua through one callback adapter beside a raw
 // protected call. Each benchmark iteration runs a Lua loop of kCalls calls;
-// the counters give ns and allocations per call.
+// the counters give ns and allocations per call. The function called is a
+// local of the loop on both sides, so a row times the call alone.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bench/support/alloc_counter.h"
 #include "platform/engine/reflection/type_builder.h"
@@ -30,12 +32,25 @@ class Node : public engine::HostObject {
   int Pick(Node* other) { return other ? other->id : -1; }
   int Link(Node* other) { return other ? other->id + id : id; }
   static int Sum(int a, int b) { return a + b; }
+  // Reads its text argument: a view of the script's bytes for the call.
+  static int Weigh(std::string_view text) {
+    int w = static_cast<int>(text.size());
+    if (!text.empty()) w += static_cast<unsigned char>(text.back());
+    return w;
+  }
+  // A text result of 40 bytes (not a small string).
+  static const std::string& Label(int i) {
+    static const std::string labels[2] = {"label-0-of-the-benchmark-node-forty-byte", "label-1-of-the-benchmark-node-forty-byte"};
+    return labels[i & 1];
+  }
 };
 
 void RegisterNode() {
   engine::TypeBuilder<Node>("Bench.Node")
       .Constructor<>()
       .StaticMethod("Sum", &Node::Sum)
+      .StaticMethod("Weigh", &Node::Weigh)
+      .StaticMethod("Label", &Node::Label)
       .Method("Scale", &Node::Scale)
       .Method<int(int)>("Pick", &Node::Pick)
       .Method<int(int, int)>("Pick", &Node::Pick)
@@ -80,6 +95,27 @@ int RawSumChecked(lua_State* L) {
   const int a = CheckedInt(L, 1);
   const int b = CheckedInt(L, 2);
   lua_pushnumber(L, Node::Sum(a, b));
+  return 1;
+}
+// The binding's text parameter: exactly one argument, a string (not a number) or nil as "".
+int RawWeigh(lua_State* L) {
+  if (lua_gettop(L) != 1) luaL_error(L, "one argument expected");
+  std::string_view text;
+  const int t = lua_type(L, 1);
+  if (t == LUA_TSTRING) {
+    size_t len = 0;
+    const char* p = lua_tolstring(L, 1, &len);
+    text = std::string_view(p, len);
+  } else if (t != LUA_TNIL) {
+    luaL_typerror(L, 1, "string");
+  }
+  lua_pushnumber(L, Node::Weigh(text));
+  return 1;
+}
+int RawLabel(lua_State* L) {
+  if (lua_gettop(L) != 1) luaL_error(L, "one argument expected");
+  const std::string& label = Node::Label(CheckedInt(L, 1));
+  lua_pushlstring(L, label.data(), label.size());
   return 1;
 }
 int RawScale(lua_State* L) {
@@ -159,6 +195,10 @@ struct BenchVm {
     lua_setfield(L, -2, "Sum");
     lua_pushcfunction(L, &RawSumChecked);
     lua_setfield(L, -2, "SumChecked");
+    lua_pushcfunction(L, &RawWeigh);
+    lua_setfield(L, -2, "Weigh");
+    lua_pushcfunction(L, &RawLabel);
+    lua_setfield(L, -2, "Label");
     lua_setfield(L, -2, "Node");
     lua_setglobal(L, "Raw");
     a->id = 1;
@@ -186,10 +226,12 @@ BenchVm& Vm() {
   return *v;
 }
 
-// Runs `body` (using i) kCalls times per iteration inside one Lua loop.
-void RunLoop(benchmark::State& state, const std::string& body) {
+// Runs `body` (using i) kCalls times per iteration inside one Lua loop, after
+// `locals` (the function, object and arguments the body uses, looked up once).
+void RunLoop(benchmark::State& state, const std::string& locals, const std::string& body) {
   lua_State* L = Vm().vm.State();
-  const std::string code = "return function(n) local s = 0 for i = 1, n do " + body + " end return s end";
+  const std::string code =
+      "return function(n) " + locals + " local s = 0 for i = 1, n do " + body + " end return s end";
   if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
     state.SkipWithError(lua_tostring(L, -1));
     lua_settop(L, 0);
@@ -213,20 +255,39 @@ void RunLoop(benchmark::State& state, const std::string& body) {
   lua_settop(L, fn - 1);
 }
 
-void BM_Static_Raw(benchmark::State& s) { RunLoop(s, "s = s + Raw.Node.Sum(i, 2)"); }
-void BM_Static_RawChecked(benchmark::State& s) { RunLoop(s, "s = s + Raw.Node.SumChecked(i, 2)"); }
-void BM_Static_Bound(benchmark::State& s) { RunLoop(s, "s = s + Bench.Node.Sum(i, 2)"); }
-void BM_Method_Raw(benchmark::State& s) { RunLoop(s, "s = s + ra:Scale(i)"); }
-void BM_Method_Bound(benchmark::State& s) { RunLoop(s, "s = s + a:Scale(i)"); }
-void BM_ObjectArg_Raw(benchmark::State& s) { RunLoop(s, "s = s + ra:Link(rb)"); }
-void BM_ObjectArg_Bound(benchmark::State& s) { RunLoop(s, "s = s + a:Link(b)"); }
-void BM_Property_Raw(benchmark::State& s) { RunLoop(s, "s = s + rp.value"); }
-void BM_Property_Bound(benchmark::State& s) { RunLoop(s, "s = s + a.value"); }
-void BM_Overload3_Raw(benchmark::State& s) { RunLoop(s, "s = s + ra:Pick(i, 2) + ra:Pick(rb)"); }
-void BM_Overload3_Bound(benchmark::State& s) { RunLoop(s, "s = s + a:Pick(i, 2) + a:Pick(b)"); }
+const std::string kShort = "local t = 'shorttxt'";                                  // 8 bytes
+const std::string kLong = "local t = 'a-text-argument-of-forty-bytes-for-the-bench'";  // 40 bytes
+
+void BM_Static_Raw(benchmark::State& s) { RunLoop(s, "local f = Raw.Node.Sum", "s = s + f(i, 2)"); }
+void BM_Static_RawChecked(benchmark::State& s) { RunLoop(s, "local f = Raw.Node.SumChecked", "s = s + f(i, 2)"); }
+void BM_Static_Bound(benchmark::State& s) { RunLoop(s, "local f = Bench.Node.Sum", "s = s + f(i, 2)"); }
+void BM_StringArg8_Raw(benchmark::State& s) { RunLoop(s, kShort + " local f = Raw.Node.Weigh", "s = s + f(t)"); }
+void BM_StringArg8_Bound(benchmark::State& s) { RunLoop(s, kShort + " local f = Bench.Node.Weigh", "s = s + f(t)"); }
+void BM_StringArg40_Raw(benchmark::State& s) { RunLoop(s, kLong + " local f = Raw.Node.Weigh", "s = s + f(t)"); }
+void BM_StringArg40_Bound(benchmark::State& s) { RunLoop(s, kLong + " local f = Bench.Node.Weigh", "s = s + f(t)"); }
+void BM_StringResult_Raw(benchmark::State& s) { RunLoop(s, "local f = Raw.Node.Label", "s = s + #f(i)"); }
+void BM_StringResult_Bound(benchmark::State& s) { RunLoop(s, "local f = Bench.Node.Label", "s = s + #f(i)"); }
+void BM_Method_Raw(benchmark::State& s) { RunLoop(s, "local o = ra local f = o.Scale", "s = s + f(o, i)"); }
+void BM_Method_Bound(benchmark::State& s) { RunLoop(s, "local o = a local f = o.Scale", "s = s + f(o, i)"); }
+void BM_ObjectArg_Raw(benchmark::State& s) { RunLoop(s, "local o, p = ra, rb local f = o.Link", "s = s + f(o, p)"); }
+void BM_ObjectArg_Bound(benchmark::State& s) { RunLoop(s, "local o, p = a, b local f = o.Link", "s = s + f(o, p)"); }
+void BM_Property_Raw(benchmark::State& s) { RunLoop(s, "local o = rp", "s = s + o.value"); }
+void BM_Property_Bound(benchmark::State& s) { RunLoop(s, "local o = a", "s = s + o.value"); }
+void BM_Overload3_Raw(benchmark::State& s) {
+  RunLoop(s, "local o, p = ra, rb local f = o.Pick", "s = s + f(o, i, 2) + f(o, p)");
+}
+void BM_Overload3_Bound(benchmark::State& s) {
+  RunLoop(s, "local o, p = a, b local f = o.Pick", "s = s + f(o, i, 2) + f(o, p)");
+}
 BENCHMARK(BM_Static_Raw);
 BENCHMARK(BM_Static_RawChecked);
 BENCHMARK(BM_Static_Bound);
+BENCHMARK(BM_StringArg8_Raw);
+BENCHMARK(BM_StringArg8_Bound);
+BENCHMARK(BM_StringArg40_Raw);
+BENCHMARK(BM_StringArg40_Bound);
+BENCHMARK(BM_StringResult_Raw);
+BENCHMARK(BM_StringResult_Bound);
 BENCHMARK(BM_Method_Raw);
 BENCHMARK(BM_Method_Bound);
 BENCHMARK(BM_ObjectArg_Raw);

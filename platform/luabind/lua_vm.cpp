@@ -96,26 +96,19 @@ int CallOverloadsBody(lua_State* L) noexcept {
 }
 LUABIND_ENTRY(CallOverloads, CallOverloadsBody)
 
-// ---- plain methods: one overload, numbers and booleans only ----
+// ---- plain methods: one overload, numbers, booleans and text only ----
 // The short path of a name with a single overload whose parameters and result
-// are plain: the typed thunk reads the arguments straight from the Lua stack,
-// with the exact conversion and the errors of the overload choice above.
+// are plain: the arguments are read into slots here, and the typed thunk
+// converts them with the exact rules and the errors of the overload choice above.
 
 int NoMatch(lua_State* L, const engine::MethodInfo* m) noexcept {
   lua_pushfstring(L, "No matched override function %s to call", m->Name().c_str());
   return -1;
 }
 
-// The VM's C interface as plain thunks read it.
-lua_State* StateOf(void* vm) { return static_cast<lua_State*>(vm); }
+// How plain thunks push a text result.
 constexpr engine::PlainVm kPlainVm = {
-    [](void* L, int i) { return lua_type(StateOf(L), i); },
-    [](void* L, int i) { return static_cast<double>(lua_tonumber(StateOf(L), i)); },
-    [](void* L, int i) { return lua_toboolean(StateOf(L), i); },
-    [](void* L, double v) { lua_pushnumber(StateOf(L), static_cast<lua_Number>(v)); },
-    [](void* L, int v) { lua_pushboolean(StateOf(L), v); },
-    LUA_TNUMBER,
-    LUA_TBOOLEAN,
+    [](void* L, const char* text, size_t size) { lua_pushlstring(static_cast<lua_State*>(L), text, size); },
 };
 
 // The body of a plain method's entry (after the instance when `kInstance`);
@@ -123,7 +116,8 @@ constexpr engine::PlainVm kPlainVm = {
 template <bool kInstance>
 [[gnu::always_inline]] inline int PlainBody(lua_State* L, const engine::MethodInfo* m) noexcept {
   constexpr int kFirst = kInstance ? 2 : 1;
-  if (lua_gettop(L) != m->InCount() + kFirst - 1) return NoMatch(L, m);
+  const int n = m->InCount();
+  if (lua_gettop(L) != n + kFirst - 1) return NoMatch(L, m);
   void* self = nullptr;
   if constexpr (kInstance) {
     LuaObject* o = ToLuaObject(L, 1);
@@ -135,14 +129,21 @@ template <bool kInstance>
     self = o->As(m->DeclaringType());
     if (!self) return NoMatch(L, m);
   }
+  SlotBuffer buffer;
+  engine::StackSlot* slots = buffer.Get(n);
+  for (int i = 0; i < n; ++i) ReadSlot(L, kFirst + i, slots[i]);
+  engine::PlainOut out;
   int r;
   try {
-    r = m->InvokePlain(self, L, kPlainVm, kFirst);
+    r = m->InvokePlain(self, slots, out, L, kPlainVm);
   } catch (...) {
     PushException(L);
     return -1;
   }
-  return r >= 0 ? r : NoMatch(L, m);
+  if (r < 0) return NoMatch(L, m);
+  if (out.kind == engine::StackSlot::kNumber) lua_pushnumber(L, static_cast<lua_Number>(out.number));
+  else if (out.kind == engine::StackSlot::kBool) lua_pushboolean(L, out.boolean ? 1 : 0);
+  return r;
 }
 
 // A plain method is reached through an entry of its own: entry I reads its

@@ -141,6 +141,48 @@ TEST_F(ScriptBridgeTest, ScriptPromiseHandlers) {
   Run(R"(assert(string.find(tostring(caught), "handler broke", 1, true), tostring(caught)))");
 }
 
+// The same host calls from the main thread and from inside a coroutine.
+TEST_F(ScriptBridgeTest, HostCallsInsideCoroutineMatchTheMainThread) {
+  SetGlobal("arrayPromise", Promise::Resolve(engine::Value(std::make_shared<Tarn::Task::ValueArray>(
+                                std::vector<engine::Value>{engine::Value(1), engine::Value("b")}))));
+  Run(R"(
+    results = {}
+    function probe(tag)
+      local P = Tarn.Task.Promise
+      local r = {}
+      local p = P.Resolve("x")
+      r[#r + 1] = type(p) .. ":" .. tostring(p.state) .. ":" .. tostring(p.result)
+      local w = TarnEngine.WaitForSeconds.New(1.5)
+      r[#r + 1] = type(w) .. ":" .. tostring(w.seconds)
+      r[#r + 1] = tostring(TarnEngine.Vector3.New(1, 2, 3).y)
+      TarnEngine.Debug.Log("log " .. tag)
+      TarnEngine.Debug.Log({})
+      p:Then(function(v) results[#results + 1] = tag .. " then " .. tostring(v) end)
+      arrayPromise:Then(function(v) results[#results + 1] = tag .. " array " .. type(v) .. #v .. tostring(v[2]) end)
+      local l = ListInt.New()
+      l:Add(4)
+      r[#r + 1] = tostring(l.Count) .. tostring(l:getItem(0))
+      return table.concat(r, "|")
+    end
+    mainText = probe("main")
+    local co = coroutine.create(probe)
+    local ok, t = coroutine.resume(co, "co")
+    assert(ok, t)
+    coText = t
+  )");
+  Tick(3);
+  Run(R"(
+    assert(mainText == coText, mainText .. " ~= " .. coText)
+    assert(mainText == "userdata:1:x|userdata:1.5|2|14", mainText)
+    table.sort(results)
+    local s = table.concat(results, ",")
+    assert(s == "co array table2b,co then x,main array table2b,main then x", s)
+  )");
+  EXPECT_EQ(CountLogs(engine::LogType::Log, "log main"), 1);
+  EXPECT_EQ(CountLogs(engine::LogType::Log, "log co"), 1);
+  EXPECT_EQ(CountLogs(engine::LogType::Log, "LuaValue"), 2);  // the tables
+}
+
 TEST_F(ScriptBridgeTest, EventListenersAddRemoveAndSurviveScriptErrors) {
   auto ev = std::make_unique<engine::UIEvent<int32_t>>();
   SetEvent(ev.get());

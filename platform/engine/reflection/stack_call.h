@@ -159,16 +159,18 @@ class CallStack {
   int count_ = 0;
 };
 
-// A script VM's C interface for plain values (numbers and booleans), given by
-// the binding to the plain form of a member: `vm` is the VM's own state.
+// How the plain form of a member pushes a text result on a script VM's stack,
+// given by the binding: `vm` is the VM's own state.
 struct PlainVm {
-  int (*type)(void* vm, int index);  // the VM's type code of the value at `index`
-  double (*to_number)(void* vm, int index);
-  int (*to_boolean)(void* vm, int index);
-  void (*push_number)(void* vm, double v);
-  void (*push_boolean)(void* vm, int v);
-  int number_type;  // the type codes of numbers and booleans
-  int boolean_type;
+  void (*push_string)(void* vm, const char* text, size_t size);
+};
+
+// The result of a plain call, when it is a number or a boolean (the binding
+// pushes it); kOther when the thunk pushed it itself (text), kNil when none.
+struct PlainOut {
+  StackSlot::Kind kind;
+  bool boolean;
+  double number;
 };
 
 // Storage for the stack of one call, on the caller's C++ stack (calls nest).
@@ -693,24 +695,27 @@ int CallFromStack(Call& call, CallStack& s) {
 }
 
 // ---- plain members ----
-// A member whose parameters and result are all plain (numbers, booleans,
-// enumerations; no out parameter) also gets a plain thunk: a function pointer
-// that reads its arguments through the VM's own C interface (PlainVm), calls,
-// and pushes its result. No CallStack, no std::function, no boxing: the
-// binding uses it for a method without overloads. The conversion is the exact
-// one above: a number parameter takes a number (an integer parameter an
-// integral number in range; a numeric string stays a string), a boolean
-// parameter a boolean.
+// A member whose parameters are all plain (numbers, booleans, enumerations,
+// text) and whose result is plain or none (no out parameter) also gets a plain
+// thunk: a function pointer that takes its arguments from the slots the
+// binding read, calls, and pushes its result through PlainVm. No CallStack, no
+// std::function, no boxing: the binding uses it for a method without
+// overloads. The conversion is the exact one above: a number parameter takes
+// a number (an integer parameter an integral number in range; a numeric
+// string stays a string), a boolean parameter a boolean, a text parameter a
+// string or nil ("") - a std::string_view one as a view of the script's bytes.
 
 // The slot kind a plain type is read as (kOther: not plain).
 template <class T>
-inline constexpr StackSlot::Kind kPlainKind = std::is_same_v<T, bool> ? StackSlot::kBool
-                                              : (std::is_arithmetic_v<T> || std::is_enum_v<T>) ? StackSlot::kNumber
-                                                                                                : StackSlot::kOther;
+inline constexpr StackSlot::Kind kPlainKind =
+    std::is_same_v<T, bool>                                                   ? StackSlot::kBool
+    : (std::is_arithmetic_v<T> || std::is_enum_v<T>)                          ? StackSlot::kNumber
+    : (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) ? StackSlot::kString
+                                                                              : StackSlot::kOther;
 
 template <class R, class... A>
 inline constexpr bool kIsPlain = (std::is_void_v<R> || kPlainKind<std::remove_cvref_t<R>> != StackSlot::kOther) &&
-                                 (true && ... && (kPlainKind<StoredArg<A>> != StackSlot::kOther));
+                                 (true && ... && (kPlainKind<StackStored<A>> != StackSlot::kOther));
 
 template <class T>
 double PlainResult(const T& v) {
@@ -722,38 +727,58 @@ double PlainResult(const T& v) {
 }
 
 template <class T>
-[[gnu::always_inline]] inline bool PlainRead(void* vm, const PlainVm& api, int at, T& out) {
+[[gnu::always_inline]] inline bool PlainRead(const StackSlot& s, T& out) {
   if constexpr (std::is_same_v<T, bool>) {
-    if (api.type(vm, at) != api.boolean_type) return false;
-    out = api.to_boolean(vm, at) != 0;
+    if (s.kind != StackSlot::kBool) return false;
+    out = s.boolean;
+    return true;
+  } else if constexpr (std::is_same_v<T, std::string_view> || std::is_same_v<T, std::string>) {
+    if (s.kind == StackSlot::kString) {
+      out = T(s.text, s.size);
+      return true;
+    }
+    if (s.kind != StackSlot::kNil) return false;
+    out = T();
     return true;
   } else {
-    if (api.type(vm, at) != api.number_type) return false;
-    return NumberTo(api.to_number(vm, at), out);
+    if (s.kind != StackSlot::kNumber) return false;
+    return NumberTo(s.number, out);
+  }
+}
+
+template <class T>
+[[gnu::always_inline]] inline void PlainPush(PlainOut& out, void* vm, const PlainVm& api, const T& v) {
+  using S = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<S, bool>) {
+    out.kind = StackSlot::kBool;
+    out.boolean = v;
+  } else if constexpr (std::is_same_v<S, std::string> || std::is_same_v<S, std::string_view>) {
+    api.push_string(vm, v.data(), v.size());
+    out.kind = StackSlot::kOther;
+  } else {
+    out.kind = StackSlot::kNumber;
+    out.number = PlainResult<S>(v);
   }
 }
 
 // The plain thunk of `call` (a builder's call form, callable as call(self, a...)):
-// reads the arguments from VM positions first, first + 1, ...; returns the
-// result count (0 or 1, pushed) or kNoMatch when an argument does not convert
-// (nothing was called, nothing pushed). The caller has checked the count.
+// takes the arguments from `args` (one slot per parameter, read by the
+// binding) and gives its result in `out` (a text result is pushed on `vm`);
+// returns the result count (0 or 1) or kNoMatch when an argument does not
+// convert (nothing was called, nothing pushed). The caller has checked the count.
 template <class Call, class R, class... A>
-int PlainThunk(const void* callee, [[maybe_unused]] void* self, [[maybe_unused]] void* vm,
-               [[maybe_unused]] const PlainVm& api, [[maybe_unused]] int first) {
+int PlainThunk(const void* callee, [[maybe_unused]] void* self, [[maybe_unused]] const StackSlot* args,
+               [[maybe_unused]] PlainOut& out, [[maybe_unused]] void* vm, [[maybe_unused]] const PlainVm& api) {
   const Call& call = *static_cast<const Call*>(callee);
   return [&]<size_t... I>(std::index_sequence<I...>) -> int {
-    [[maybe_unused]] std::tuple<StoredArg<A>...> v;
-    if (!(true && ... && PlainRead(vm, api, first + static_cast<int>(I), std::get<I>(v)))) return kNoMatch;
+    [[maybe_unused]] std::tuple<StackStored<A>...> v;
+    if (!(true && ... && PlainRead(args[I], std::get<I>(v)))) return kNoMatch;
     if constexpr (std::is_void_v<R>) {
-      call(self, PassArg<A>(std::get<I>(v))...);
+      call(self, StackPass<A>(std::get<I>(v))...);
+      out.kind = StackSlot::kNil;
       return 0;
     } else {
-      using S = std::remove_cvref_t<R>;
-      if constexpr (std::is_same_v<S, bool>) {
-        api.push_boolean(vm, call(self, PassArg<A>(std::get<I>(v))...) ? 1 : 0);
-      } else {
-        api.push_number(vm, PlainResult<S>(call(self, PassArg<A>(std::get<I>(v))...)));
-      }
+      PlainPush(out, vm, api, call(self, StackPass<A>(std::get<I>(v))...));
       return 1;
     }
   }(std::index_sequence_for<A...>{});

@@ -34,6 +34,8 @@ class ReadContext;
 class WriteContext;
 class CallStack;
 struct PlainVm;
+struct StackSlot;
+struct PlainOut;
 
 // The registered type of an engine object's dynamic class: its exact class
 // when registered, else the nearest registered base (the engine's Object type
@@ -124,9 +126,10 @@ using RawStackInvoke = std::function<int(void* self, CallStack& stack)>;
 using RawStackGet = std::function<void(void* self, CallStack& stack)>;
 using RawStackSet = std::function<bool(void* self, CallStack& stack)>;
 // The plain form of a member whose parameters and result are numbers,
-// booleans or enumerations (see reflection::PlainThunk): `callee` is the
-// member's own call object; the arguments are at VM positions first, first + 1, ...
-using RawPlainInvoke = int (*)(const void* callee, void* self, void* vm, const PlainVm& api, int first);
+// booleans, enumerations or text (see reflection::PlainThunk): `callee` is the
+// member's own call object; the arguments are in `args`, one slot each.
+using RawPlainInvoke = int (*)(const void* callee, void* self, const StackSlot* args, PlainOut& out, void* vm,
+                               const PlainVm& api);
 
 class MethodInfo {
  public:
@@ -162,15 +165,16 @@ class MethodInfo {
   int InvokeStack(void* self, CallStack& stack) const { return stack_invoke_(self, stack); }
   // Arguments a script passes (out parameters excluded).
   int InCount() const { return in_count_; }
-  // Whether the method has a plain form: its parameters and result are all
-  // numbers, booleans or enumerations (no out parameter).
+  // Whether the method has a plain form: its parameters are all numbers,
+  // booleans, enumerations or text, and so is its result (or it has none; no
+  // out parameter).
   bool IsPlain() const { return plain_ != nullptr; }
-  // The plain call: reads InCount() arguments from VM positions `first` on
-  // (the caller has checked that there are that many), calls and pushes the
-  // result; the result count (0 or 1) or -1 when an argument does not convert
-  // by the exact rules (nothing called, nothing pushed).
-  int InvokePlain(void* self, void* vm, const PlainVm& api, int first) const {
-    return plain_(plain_callee_.get(), self, vm, api, first);
+  // The plain call: takes InCount() arguments from `args` (read by the
+  // caller), calls and gives a number or boolean result in `out` (a text
+  // result is pushed on `vm`); the result count (0 or 1) or -1 when an
+  // argument does not convert by the exact rules (nothing called, nothing pushed).
+  int InvokePlain(void* self, const StackSlot* args, PlainOut& out, void* vm, const PlainVm& api) const {
+    return plain_(plain_callee_.get(), self, args, out, vm, api);
   }
 
   // "System.Void SetActive(System.Boolean)".

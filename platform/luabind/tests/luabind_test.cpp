@@ -190,12 +190,14 @@ TEST_F(LuaBindTest, OverloadsChosenByCountThenExactTypes) {
   for (const auto& c : cases) EXPECT_NE(Fail(c.code).find(c.text), std::string::npos) << c.code;
 }
 
-// Numbers, booleans and enumerations only: such a method gets the plain thunk.
+// Numbers, booleans, enumerations and text only: such a method gets the plain thunk.
 static_assert(engine::reflection::kIsPlain<int, int, double, bool, Shade>);
 static_assert(engine::reflection::kIsPlain<void>);
-static_assert(!engine::reflection::kIsPlain<int, std::string>);
-static_assert(!engine::reflection::kIsPlain<std::string, int>);
+static_assert(engine::reflection::kIsPlain<int, std::string>);
+static_assert(engine::reflection::kIsPlain<const std::string&, std::string_view, const std::string&>);
 static_assert(!engine::reflection::kIsPlain<bool, engine::Out<int>&>);
+static_assert(!engine::reflection::kIsPlain<int, engine::Value>);
+static_assert(!engine::reflection::kIsPlain<std::vector<int>, int>);
 
 TEST_F(LuaBindTest, MethodWithoutOverloadsTakesNumbersBooleansAndEnumerations) {
   Run(R"(
