@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "platform/engine/diagnostics/log_console.h"
 #include "platform/luabind/lua_stack.h"
@@ -77,7 +78,11 @@ bool LuaFunction::Call(engine::CallStack& stack, int nargs) {
   const bool ok = lua_pcall(s.L, nargs, 1, s.handler) == 0;
   if (!ok) {
     const char* msg = lua_tostring(s.L, -1);
-    LuaVm::ReportError(msg ? msg : "(error object is not a string)");
+    std::string text = msg ? msg : "(error object is not a string)";
+    // A callback runs inside a host call, which a coroutine cannot yield across: say so.
+    if (text.find("attempt to yield") != std::string::npos)
+      text = "A host callback cannot yield (the host is waiting for its result): " + text;
+    LuaVm::ReportError(text);
   }
   s.ReadResult(s.handler + 1);
   return ok;

@@ -232,5 +232,50 @@ TEST_F(LuaCoroutineTest, DisablingDropsScheduledResumes) {
   EXPECT_EQ(Notes(), "resume 2");
 }
 
+// Lua coroutines resumed by LuaCoroutine across frames, each step making host
+// calls from inside the coroutine (values, constructors, callbacks, waits).
+TEST_F(LuaCoroutineTest, CoroutinesDriveHostCallsAcrossFrames) {
+  Run(R"(
+    local threads = {}
+    owner.__luaResume = function(self, id)
+      local ok, err = coroutine.resume(threads[id])
+      if not ok then note("error " .. tostring(err)) end
+    end
+    local function start(id, f)
+      threads[id] = coroutine.create(f)
+      owner.__luaResume(owner, id)
+    end
+    local function wait(id, instruction) coro:ExecuteWhen(instruction, id) coroutine.yield() end
+    start(1, function()
+      for step = 1, 3 do
+        local p = Tarn.Task.Promise.Resolve("x" .. step)
+        local seen
+        p:Then(function(v) seen = v end)
+        wait(1, nil)
+        note("a" .. step .. " " .. tostring(p.result) .. " " .. tostring(seen) .. " "
+             .. TarnEngine.Vector3.New(step, 0, 0).x .. " " .. TarnEngine.Time.frameCount)
+      end
+    end)
+    start(2, function()
+      wait(2, TarnEngine.WaitForSeconds.New(0.05))
+      local sum = 0
+      for i = 1, 10000 do sum = sum + TarnEngine.Vector3.New(i, 0, 0).x end
+      TarnEngine.Debug.Log("b done " .. sum)
+      note("b done")
+    end)
+  )");
+  const int start = engine::Time::frameCount();
+  TickUntil([&] { return Notes().find("a3") != std::string::npos && Notes().find("b done") != std::string::npos; }, 30);
+  const std::string notes = Notes();
+  for (int step = 1; step <= 3; ++step) {
+    const std::string s = std::to_string(step);
+    EXPECT_NE(notes.find("a" + s + " x" + s + " x" + s + " " + s + " " + std::to_string(start + step)), std::string::npos)
+        << notes;
+  }
+  EXPECT_EQ(notes.find("error"), std::string::npos) << notes;
+  EXPECT_EQ(CountLogs(engine::LogType::Log, "b done 50005000"), 1);
+  EXPECT_EQ(lua_gettop(LuaManager::L()), 0);
+}
+
 }  // namespace
 }  // namespace lua_host_test

@@ -536,7 +536,7 @@ TEST_F(LuaBindTest, HostCallbackThatYieldsIsRefused) {
     assert(what == "after" and r == 3, tostring(what))
     assert(coroutine.status(co) == "dead")
   )");
-  EXPECT_EQ(CountLogs(engine::LogType::Error, "yield"), 1);
+  EXPECT_EQ(CountLogs(engine::LogType::Error, "A host callback cannot yield"), 1);
   Run("assert(Test.Gauge.New(2):Add(2) == 4)");
 }
 
