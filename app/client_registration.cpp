@@ -10,6 +10,7 @@
 #include "logging/errors/log_collector.h"
 #include "logging/log4tarn/app_track.h"
 #include "net/net_startup.h"
+#include "net/net_types.h"
 #include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/ui/ui_types.h"
 #include "script/script_types.h"
@@ -33,6 +34,7 @@ void RegisterClientSystem() {
     VK::TweenAsync::RegisterTweenTypes();
     NetEngine::RegisterNetStartupHooks();
     NetEngine::RegisterNetTypes();
+    LB::Net::RegisterNetTypes();
     LanternbrookUI::RegisterWidgetTypes();
     ULocalization::RegisterLocalizationTypes();
     RegisterUIScenesTypes();

@@ -219,4 +219,122 @@ std::string FormatBindListGaps(const std::vector<BindListGap>& gaps) {
   return out;
 }
 
+const std::vector<BindListExclusion>& BindListExclusions() {
+  static const std::vector<BindListExclusion> table = [] {
+    struct Group {
+      const char* reason;
+      std::vector<const char*> names;
+    };
+    const Group groups[] = {
+      {"later open issue: engine render records",
+       {"TarnEngine.Texture", "TarnEngine.RenderTexture", "TarnEngine.Renderer", "TarnEngine.SpriteRenderer", "TarnEngine.MaterialPropertyBlock"}},
+      {"later open issue: engine animation records",
+       {"TarnEngine.Animator", "TarnEngine.Animation"}},
+      {"later open issue: engine particle records",
+       {"TarnEngine.ParticleSystem"}},
+      {"later open issue: engine audio records",
+       {"TarnEngine.AudioSource"}},
+      {"later open issue: engine physics records",
+       {"TarnEngine.Collider", "TarnEngine.BoxCollider", "TarnEngine.Rigidbody", "TarnEngine.Physics", "TarnEngine.RaycastHit", "TarnEngine.Ray", "TarnEngine.Collider2D", "TarnEngine.Physics2D"}},
+      {"later open issue: widgets (the dropdown and its option records)",
+       {"TarnEngine.UI.Dropdown", "ListGlyph_OptionData"}},
+      {"not built: nothing in this system describes its members, so there is nothing to bind",
+       {"GameObjectUtils"}},
+      {"later open issue: scene jumps with a back stack",
+       {"SceneJumpManager", "SceneTransicationContext", "TransicationType", "ToSceneMode", "SceneJumpManager.SceneJumpOptions", "SceneJumpManager.SceneOptions"}},
+      {"later open issue: navigation action assets",
+       {"UIActionOp", "ActionSelector", "ActionSelectOp", "ActionWay"}},
+      {"later open issue: UI identifiers and visibility relays",
+       {"UIIdentifier"}},
+      {"later open issue: viewported layouts",
+       {"VK.TGUI.ViewportedLayouts.LayoutBehaviour", "VK.TGUI.ViewportedLayouts.LayoutBehaviourT_Transform", "VK.TGUI.ViewportedLayouts.LinearLayoutT_Transform", "VK.TGUI.ViewportedLayouts.SimpleLinearLayout"}},
+      {"later open issue: scroll helpers and carousels",
+       {"UISpriteCardList"}},
+      {"later open issue: table views",
+       {"AbsFastTableView", "AbsFastTableView.FastTableConfig", "FastTableView", "FastGridPackView"}},
+      {"later open issue: dynamic lists",
+       {"UIHorizontalOrVerticalDynamicList", "UIVerticalDynamicListView", "UIHorizontalDynamicListView"}},
+      {"later open issue: simple lists",
+       {"LanternbrookUI.UISimpleList"}},
+      {"later open issue: tween player and timelines",
+       {"TweenPlayer"}},
+      {"later open issue: tagged texts",
+       {"LanternbrookUI.CustomTagText", "LanternbrookUI.TagImageSupport", "LanternbrookUI.TagLinkSupport", "LanternbrookUI.TagLinkSupport.HyperTouchEvent", "LanternbrookUI.TagLinkSupport.HyperClickEventData", "LanternbrookUI.TagLinkSupport.HyperLinkInfo", "LanternbrookUI.TagTimeCountSupport"}},
+      {"later open issue: rich-text link schemes and inline images",
+       {"GlyphRichTextUtils", "GlyphLinkSupport", "Glyph_IMG_Formater"}},
+      {"later open issue: widgets (clocks)",
+       {"UDesign.UITimeClock"}},
+      {"later open issue: pointer relays",
+       {"LanternbrookUI.UIExtensionMethod", "EventTriggerUtil", "DownUpEventTrigger", "EnterExitEventTrigger", "EventPass", "UDesign.CanvasEventFilter"}},
+      {"later open issue: buttons",
+       {"LanternbrookUI.UICreater"}},
+      {"later open issue: widgets (state widgets)",
+       {"UDesign.Actor", "UDesign.StateActor", "UDesign.UISwitchToggle"}},
+      {"later open issue: widgets (value widgets; their event type UDesign.PropertyInt.ValueChangedEvent is registered)",
+       {"TweenValueToCmpt", "LanternbrookUI.UIProgressBarMask", "LanternbrookUI.UIScrollbarHelper", "UDesign.PropertyInt", "UDesign.SliderLimit", "UDesign.SliderLimit.EventType", "UDesign.PropertyValue<<System.Single, mscorlib>>", "UDesign.PropertyFloat"}},
+      {"later open issue: widgets (switchers and tabs)",
+       {"LanternbrookUI.UITab", "LanternbrookUI.UITabItem", "LanternbrookUI.UIImageSwitcher", "LanternbrookUI.UITextFontSwitcher", "LanternbrookUI.UITextColorSwitcher", "LanternbrookUI.UITextGradientSwitcher", "LanternbrookUI.UIImageColorSwitcher"}},
+      {"later open issue: widgets (text helpers)",
+       {"TextPrinter"}},
+      {"later open issue: widgets (palette)",
+       {"Palette"}},
+      {"later open issue: widgets (screen-fit helpers)",
+       {"MaxBoundsScaler"}},
+      {"later open issue: widgets (UI object registry and relays)",
+       {"UIBehaviourEventHandler"}},
+      {"later open issue: UI effects",
+       {"UIEffect", "UIEffectGroup", "UDesign.Effects.UIStencilMask", "LanternbrookUI.UIColorBlend", "LanternbrookUI.UIColorGradient", "UIStage3D", "LanternbrookUI.UIMaterialSwitcher", "SwitchToCanvasRenderer"}},
+      {"later open issue: skeletal animation and sprite-animation helpers",
+       {"UISpineHelper", "SpineGlow", "SpineGrey", "UISpineMaskable", "LanternbrookUtil.SpriteAnimator", "LanternbrookUtil.EffectWrapper"}},
+      {"later open issue: post effects",
+       {"CameraHeatEffect", "CEffectBase", "CColorCorrectionEffect", "ScreenDistort", "ScreenMosaic"}},
+      {"later open issue: UI particles",
+       {"UIParticleSystem"}},
+      {"later open issue: visibility and quadtree",
+       {"UDesign.QuadGraph.DefaultGraphItem", "UDesign.QuadGraph.QuadVisiblityDetector<<UDesign.QuadGraph.DefaultGraphItem, Client>>", "UDesign.QuadGraph.QuadVisiblityDetectorDefault", "UDesign.QuadGraph.QuadTreeConfig", "PositionCloseChecker", "PositionVisibleChecker", "ObjectVisiableEventHandler", "PositionCheckBehaviour", "ObjectRotateCmpt", "UDesign.Optimize.ObjectVisibleChecker", "UDesign.Optimize.CameraFrustumPlanes"}},
+      {"later open issue: game camera and weapon aim",
+       {"CameraFOVAdjust", "CameraShake", "GameCameraController", "WeaponHitReceiver", "GameWeaponMoveFollow", "GameWeaponController", "LookAtCamera"}},
+      {"later open issue: engine animation records (animator bone and IK helpers)",
+       {"AnimationEventHelper", "AnimatorBoneController", "AnimatorIKBoneController", "AnimatorIKBoneController.IKGoalNode"}},
+      {"later open issue: transform, gyro and world-to-UI helpers",
+       {"TransformDetecter", "EquipChipSlotLineUpdate", "TransformFollow", "WorldToUISynchronizeController", "LookAtBehaviour", "TransformOffsetByGyro"}},
+      {"later open issue: engine physics records (ragdolls)",
+       {"RagdollHelper"}},
+      {"later open issue: audio service and sound components",
+       {"UDesign.SoundPlayer", "UDesign.ButtonSound"}},
+      {"later open issue: pointer relays (touch and key input helpers)",
+       {"ScreenTouch", "InputEventManager"}},
+    };
+    std::vector<BindListExclusion> out;
+    for (const Group& g : groups)
+      for (const char* n : g.names) out.push_back({n, g.reason});
+    return out;
+  }();
+  return table;
+}
+
+std::vector<std::string> FindUnexplainedBindListGaps() {
+  std::vector<std::string> out;
+  const auto& table = BindListExclusions();
+  auto excluded = [&table](const std::string& n) {
+    return std::find_if(table.begin(), table.end(), [&n](const BindListExclusion& e) { return e.scriptName == n; }) !=
+           table.end();
+  };
+  std::vector<std::string> entries;
+  for (const NamedList& l : ListsInOrder()) {
+    for (const BindRegistration& r : l.get()) {
+      entries.push_back(r.scriptName);
+      const bool registered = engine::TypeRegistry::FindByScriptName(r.scriptName) != nullptr;
+      if (!registered && !excluded(r.scriptName))
+        out.push_back(std::string(l.name) + ": " + r.scriptName + " is neither registered nor excluded");
+      else if (registered && excluded(r.scriptName))
+        out.push_back(std::string(l.name) + ": " + r.scriptName + " is registered but still excluded");
+    }
+  }
+  for (const BindListExclusion& e : table)
+    if (std::find(entries.begin(), entries.end(), e.scriptName) == entries.end())
+      out.push_back("exclusions: " + e.scriptName + " is no entry of the bind lists");
+  return out;
+}
+
 }  // namespace Corvid

@@ -57,4 +57,18 @@ std::vector<BindListGap> FindBindListGaps();
 // The gaps as text: one line per list with its count, then the missing names.
 std::string FormatBindListGaps(const std::vector<BindListGap>& gaps);
 
+// An entry the scripts cannot reach, and why: its type is not built by this
+// system, or its part is built by a later open issue ("later open issue: ..."),
+// which removes the entry here when it registers the type.
+struct BindListExclusion {
+  std::string scriptName;
+  std::string reason;
+};
+// The one table of stated exclusions, in bind-list order.
+const std::vector<BindListExclusion>& BindListExclusions();
+// What the exclusions leave unexplained, one line each: an entry neither
+// registered nor excluded, an excluded entry that is registered, and an
+// exclusion that names no entry of the lists. Empty when the surface is whole.
+std::vector<std::string> FindUnexplainedBindListGaps();
+
 }  // namespace Corvid

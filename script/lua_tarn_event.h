@@ -11,8 +11,9 @@
 // the binding's error handler and the event goes on with its other listeners.
 //
 // LuaTarnEvent<E, A...>::RegisterType(name) registers the binding under its
-// own name with E as its base; BindEventType puts its entries on E's table in
-// a VM (the binding first, then the event type's own members).
+// own name with E as its base (New() makes an event a script owns);
+// BindEventType puts its entries on E's table in a VM (the binding first, then
+// the event type's own members).
 
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ class LuaTarnEvent : public E {
     E::RegisterType();
     return engine::TypeBuilder<LuaTarnEvent>(std::move(name))
         .template Base<E>()
+        .template Constructor<>()
         .StaticMethod("AddListener", &LuaTarnEvent::AddListener, {"call"})
         .StaticMethod("RemoveListener", &LuaTarnEvent::RemoveListener, {"call"})
         .StaticMethod("Invoke", &LuaTarnEvent::Invoke)

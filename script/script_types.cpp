@@ -12,6 +12,7 @@
 #include "boot/config/runtime_player_build_configs.h"
 #include "boot/xassets/bundle_group.h"
 #include "boot/data/io_util.h"
+#include "boot/data/memory_cache.h"
 #include "boot/data/zip_util.h"
 #include "boot/storage/storage_manager.h"
 #include "core/core_types.h"
@@ -38,6 +39,9 @@
 #include "script/lua_delegation.h"
 #include "script/lua_host_types.h"
 #include "script/lua_tarn_event.h"
+#include "script/property_events.h"
+#include "platform/luabind/lua_ref.h"
+#include "platform/luabind/lua_vm.h"
 
 namespace Corvid {
 
@@ -64,16 +68,90 @@ std::span<const uint8_t> Span(const Bytes& b) {
 
 void RegisterTaskit();
 
+// The elements of a script sequence held as a value: a host array, or a Lua
+// table read as a sequence (1..#t). `from_lua` gets each element's stack index
+// while the table is pushed, `from_host` each host value.
+template <class FromLua, class FromHost>
+void EachOf(const Value& v, const char* what, FromLua from_lua, FromHost from_host) {
+  if (v.IsNull()) throw engine::ArgumentNullError(what);
+  if (auto a = v.AsHost<Tarn::Task::ValueArray>()) {
+    for (const Value& e : a->values) from_host(e);
+    return;
+  }
+  auto t = v.AsHost<luabind::LuaValueRef>();
+  lua_State* L = t ? t->ref.State() : nullptr;
+  if (!L) throw engine::ArgumentError(std::string("a sequence expected for ") + what, what);
+  const int top = lua_gettop(L);
+  t->ref.Push();
+  if (!lua_istable(L, -1)) {
+    lua_settop(L, top);
+    throw engine::ArgumentError(std::string("a sequence expected for ") + what, what);
+  }
+  const int n = static_cast<int>(lua_objlen(L, -1));
+  try {
+    for (int i = 1; i <= n; ++i) {
+      lua_rawgeti(L, top + 1, i);
+      from_lua(L, lua_gettop(L));
+      lua_settop(L, top + 1);
+    }
+  } catch (...) {
+    lua_settop(L, top);
+    throw;
+  }
+  lua_settop(L, top);
+}
+
+// Task weights from a script: a sequence of numbers.
+std::vector<float> WeightsOf(const Value& v) {
+  std::vector<float> out;
+  EachOf(
+      v, "weights",
+      [&out](lua_State* L, int index) {
+        if (lua_type(L, index) != LUA_TNUMBER) throw engine::ArgumentError("a weight must be a number", "weights");
+        out.push_back(static_cast<float>(lua_tonumber(L, index)));
+      },
+      [&out](const Value& e) {
+        if (e.Is<float>()) out.push_back(e.As<float>());
+        else if (e.Is<double>()) out.push_back(static_cast<float>(e.As<double>()));
+        else if (e.Is<int32_t>()) out.push_back(static_cast<float>(e.As<int32_t>()));
+        else throw engine::ArgumentError("a weight must be a number", "weights");
+      });
+  return out;
+}
+
 void RegisterCore() {
   using Resolver = Promise::PromiseResolver;
+  auto executor = [](const ScriptFn& f) {
+    return f ? LuaDelegation::Make<void(Resolver)>(f) : Promise::PromiseAction();
+  };
+  auto handler = [](const ScriptFn& f) { return LuaDelegation::PromiseHandler(f); };
+  using Tasks = std::vector<Promise::PromiseTask>;
   // Arrays of values (Promise.All's result, object[] results) cross to scripts as plain tables.
   TypeBuilder<Tarn::Task::ValueArray>("System.Object[]")
       .Assembly(engine::TypeRegistry::kCoreAssembly)
       .ScriptArray([](const Tarn::Task::ValueArray& a) -> const std::vector<Value>& { return a.values; })
       .Done();
   TypeBuilder<Promise>("Tarn.Task.Promise")
-      .StaticMethod("Create", [](ScriptFn f) { return Promise::Create(LuaDelegation::Make<void(Resolver)>(f)); })
+      // Promise(executor) and Promise(): what Create does, as the constructor.
+      .Factory<ScriptFn>([executor](ScriptFn f) { return Promise::Create(executor(f)); }, {"action"})
+      .Factory<>([] { return Promise::Create(); })
+      .StaticMethod("Create", [executor](ScriptFn f) { return Promise::Create(executor(f)); }, {"action"})
       .StaticMethod("Create", [] { return Promise::Create(); })
+      .Method("Then", [handler](Promise& p, ScriptFn ok, ScriptFn err, int32_t weight, bool syncMode) {
+        return p.Then(handler(ok), handler(err), weight, syncMode);
+      }, {"onSuccess", "onError", "progressWeight", "syncMode"})
+      .StaticMethod("Race", [](Tasks tasks) { return Promise::Race(tasks); }, {"taskes"})
+      .StaticMethod("Sequence", [](Tasks tasks) { return Promise::Sequence(tasks); }, {"taskes"})
+      .StaticMethod("Sequence", [](Tasks tasks, Value weights) {
+        if (weights.IsNull()) return Promise::Sequence(tasks, nullptr);
+        return Promise::Sequence(tasks, WeightsOf(weights));
+      }, {"taskes", "weights"})
+      .StaticMethod("Sequence", [](std::function<Promise::Ptr(Value)> provider) {
+        if (!provider) throw engine::ArgumentNullError("promiseProvider");
+        return Promise::Sequence(std::move(provider));
+      }, {"promiseProvider"})
+      .StaticMethod("All", [](Tasks tasks) { return Promise::All(tasks); }, {"tasks"})
+      .ReadOnly("keepWaiting", [](Promise& p) { return p.KeepWaiting(); })
       .Method("Then", [](Promise& p, ScriptFn ok) { return p.Then(LuaDelegation::PromiseHandler(ok)); })
       .Method("Then", [](Promise& p, ScriptFn ok, int32_t weight) {
         return p.Then(LuaDelegation::PromiseHandler(ok), weight);
@@ -203,6 +281,45 @@ void RegisterBoot() {
       .StaticProperty("ADID", [] { return OptionalText(StorageManager::ADID()); }, nullptr)
       .StaticProperty("isDeviceIdsPrepared", &StorageManager::isDeviceIdsPrepared, nullptr)
       .Constant("PrefKeyOfUDID", std::string(StorageManager::PrefKeyOfUDID))
+      .Constant("IOS_EMPTY_ADID", std::string(StorageManager::IOS_EMPTY_ADID))
+      .StaticProperty("Root", &StorageManager::Root, [](std::string root) { StorageManager::SetRoot(std::move(root)); })
+      .StaticMethod("ExistOrCreateRoot", &StorageManager::ExistOrCreateRoot)
+      .StaticMethod("ExistOrCreateDirAbsolutely", &StorageManager::ExistOrCreateDirAbsolutely, {"path"})
+      .StaticMethod("IntToBytes",
+                    [](int32_t v) { return std::make_shared<engine::ByteArray>(StorageManager::IntToBytes(v)); },
+                    {"value"})
+      .StaticMethod("BytesToInt",
+                    [](Bytes b) {
+                      if (!b) throw engine::ArgumentNullError("bytes");
+                      if (b->Size() < 4) throw engine::ArgumentError("the array must hold at least four bytes", "bytes");
+                      return StorageManager::BytesToInt(Span(b));
+                    },
+                    {"bytes"})
+      .StaticMethod("PrepareDeviceIDs",
+                    [](ScriptFn f) {
+                      StorageManager::PrepareDeviceIDs(f ? LuaDelegation::Make<void()>(f) : std::function<void()>([] {}));
+                    },
+                    {"callback"})
+      .StaticMethod("RequestADIDAsync",
+                    [](ScriptFn f) {
+                      auto call = f ? LuaDelegation::Make<void(Value)>(f) : std::function<void(Value)>([](Value) {});
+                      StorageManager::RequestADIDAsync([call](std::optional<std::string> id) { call(OptionalText(id)); });
+                    },
+                    {"callback"})
+      .StaticMethod("UpdateUDIDTo", &StorageManager::UpdateUDIDTo, {"udid"})
+      .StaticMethod("SaveUDIDToPrefs", &StorageManager::SaveUDIDToPrefs, {"udid"})
+      .StaticMethod("GenerateRandomUDIDToPrefs", &StorageManager::GenerateRandomUDIDToPrefs)
+      .Done();
+  TypeBuilder<MemoryCache>("MemoryCache")
+      .StaticMethod("Set", [](std::string k, Value v) { MemoryCache::Set(k, std::move(v)); }, {"key", "value"})
+      .StaticMethod("Get", [](std::string k) { return MemoryCache::Get(k); }, {"key"})
+      .StaticMethod("Get", [](std::string k, Value d) { return MemoryCache::Get(k, std::move(d)); },
+                    {"key", "defaultValue"})
+      .StaticMethod("SetBoolean", &MemoryCache::SetBoolean, {"key", "value"})
+      .StaticMethod("GetBoolean", [](std::string k) { return MemoryCache::GetBoolean(k); }, {"key"})
+      .StaticMethod("GetBoolean", [](std::string k, bool d) { return MemoryCache::GetBoolean(k, d); },
+                    {"key", "defaultValue"})
+      .StaticMethod("Contains", &MemoryCache::Contains, {"key"})
       .Done();
   TypeBuilder<IOUtil>("IOUtil")
       .StaticMethod("Exist", &IOUtil::Exist)
@@ -224,6 +341,25 @@ void RegisterBoot() {
   using ContinuousBuilder::Standard::RuntimePlayerBuildConfigs;
   TypeBuilder<RuntimePlayerBuildConfigs>("ContinuousBuilder.Standard.RuntimePlayerBuildConfigs")
       .Constant("DEFAULT_BUILTIN_PATH", std::string(RuntimePlayerBuildConfigs::DEFAULT_BUILTIN_PATH))
+      // (dimensions, variants, versionName, versionCode, properties): properties a
+      // DictStrObj or nil.
+      .Factory<std::vector<std::string>, std::vector<std::string>, Value, int32_t, Value>(
+          [](std::vector<std::string> dims, std::vector<std::string> vars, Value name, int32_t code, Value props) {
+            RuntimePlayerBuildConfigs::Properties properties;
+            if (auto boxed = props.AsHost<engine::Boxed<RuntimePlayerBuildConfigs::Properties>>()) {
+              properties = boxed->Get();
+            } else if (!props.IsNull()) {
+              throw engine::ArgumentError("properties must be a DictStrObj", "properties");
+            }
+            std::optional<std::string> version;
+            if (!name.IsNull()) version = name.ToString();
+            return std::make_shared<RuntimePlayerBuildConfigs>(std::move(dims), std::move(vars), std::move(version),
+                                                               code, std::move(properties));
+          },
+          {"dimensions", "variants", "versionName", "versionCode", "properties"})
+      .StaticProperty("Default", &RuntimePlayerBuildConfigs::Default, nullptr)
+      .StaticMethod("DeserializeFromJson", &RuntimePlayerBuildConfigs::DeserializeFromJson, {"jsonText"})
+      .Method("ToJsonString", &RuntimePlayerBuildConfigs::ToJsonString)
       .StaticProperty("exists", &RuntimePlayerBuildConfigs::exists, nullptr)
       .StaticProperty("versionName", [] { return OptionalText(RuntimePlayerBuildConfigs::versionName()); }, nullptr)
       .StaticProperty("versionCode", &RuntimePlayerBuildConfigs::versionCode, nullptr)
@@ -495,6 +631,7 @@ void RegisterEvents() {
   RegisterEvent<float>("LuaTarnEvent_float");
   RegisterEvent<int32_t>("LuaTarnEvent_int");
   RegisterEvent<std::string>("LuaTarnEvent_string");
+  UDesign::PropertyIntValueChangedEvent::RegisterType();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 namespace ContinuousBuilder::Standard {
 
-class RuntimePlayerBuildConfigs {
+class RuntimePlayerBuildConfigs : public engine::HostObject {
  public:
   // Property values are null, bool, int64 (JSON integers), double or text.
   using Properties = engine::OrderedMap<std::string, engine::Value>;

@@ -8,6 +8,7 @@ namespace Tarn::XAssets {
 
 void RegisterXAssetsTypes() {
   using engine::TypeBuilder;
+  using Names = std::vector<std::string>;
   TypeBuilder<AssetGUIDCacheObject>("Tarn.XAssets.AssetGUIDCacheObject")
       .Base<engine::DataAsset>()
       .Serialized("_guids", &AssetGUIDCacheObject::_guids)
@@ -50,7 +51,27 @@ void RegisterXAssetsTypes() {
       .ReadOnly("variantName", &Build::AssetBundleBuildMeta::variantName)
       .ReadOnly("isVariantBuild", &Build::AssetBundleBuildMeta::isVariantBuild)
       .Done();
+  TypeBuilder<ReloadReportItem>("Tarn.XAssets.ReloadReportItem")
+      .Constructor<>()
+      .Field("assetbundleName", &ReloadReportItem::assetbundleName)
+      .Done();
+  TypeBuilder<XAssetsSetting>("Tarn.XAssets.XAssetsSetting")
+      .StaticMethod("GetSimulateMode", &XAssetsSetting::GetSimulateMode, {"groupName"})
+      .StaticProperty("simulateMode", &XAssetsSetting::simulateMode, nullptr)
+      .StaticProperty("downloadSimulateMode", &XAssetsSetting::downloadSimulateMode, nullptr)
+      .Done();
+  using BatchOptions = AssetBundleDownloadManager::BatchDownloadOptions;
+  TypeBuilder<BatchOptions>("Tarn.XAssets.AssetBundleDownloadManager.BatchDownloadOptions")
+      .Constructor<>()
+      .Field("stopIfAnyAssetsFailed", &BatchOptions::stopIfAnyAssetsFailed)
+      .Method("ConfigMeasureSize", &BatchOptions::ConfigMeasureSize, {"name", "size"})
+      .Method("GetMeasureSize", &BatchOptions::GetMeasureSize, {"name"})
+      .Done();
   TypeBuilder<ReloadReport>("Tarn.XAssets.ReloadReport")
+      .Method("GetItem", [](const ReloadReport& r, int32_t index) {
+        if (index < 0 || index >= r.itemCount()) throw engine::ArgumentOutOfRangeError();
+        return r.GetItem(index);
+      }, {"index"})
       .ReadOnly("itemCount", &ReloadReport::itemCount)
       .ReadOnly("hasError", &ReloadReport::hasError)
       .Field("manifestName", &ReloadReport::manifestName)
@@ -78,8 +99,13 @@ void RegisterXAssetsTypes() {
       .StaticMethod("GetDownloadingProgress", &AssetBundleDownloadManager::GetDownloadingProgress, {"name"})
       .StaticMethod("NeedDownload", &AssetBundleDownloadManager::NeedDownload, {"name"})
       .StaticMethod("DownloadIfRequired", &AssetBundleDownloadManager::DownloadIfRequired, {"name"})
+      .StaticMethod("DownloadBatch", [](Names names) { return AssetBundleDownloadManager::DownloadBatch(names); },
+                    {"names"})
+      .StaticMethod("DownloadBatch", [](Names names, const BatchOptions* options) {
+        if (!options) return AssetBundleDownloadManager::DownloadBatch(names);
+        return AssetBundleDownloadManager::DownloadBatch(names, *options);
+      }, {"names", "options"})
       .Done();
-  using Names = std::vector<std::string>;
   TypeBuilder<AssetBundleManager>("Tarn.XAssets.AssetBundleManager")
       .StaticMethod("ContainsLoader", &AssetBundleManager::ContainsLoader, {"name"})
       .StaticMethod("ConfigUrl", [](const std::string& name, Names urls) { AssetBundleManager::ConfigUrl(name, urls); },
@@ -122,6 +148,45 @@ void RegisterXAssetsTypes() {
       .StaticMethod("CheckIfRemoteUpgradeRequired", &AssetBundleUtil::CheckIfRemoteUpgradeRequired, {"manifestName"})
       .StaticMethod("ClearManifestAndAssetBundlesLocation", &AssetBundleUtil::ClearManifestAndAssetBundlesLocation,
                     {"manifestName"})
+      .Done();
+  // A group's manifest by name: location, state, bundle names and hashes.
+  TypeBuilder<AssetBundleManifestManager>("Tarn.XAssets.AssetBundleManifestManager")
+      .StaticMethod("ConfigLocation", [](const std::string& manifest, Names urls, int32_t version) {
+        AssetBundleManifestManager::ConfigLocation(manifest, std::move(urls), version);
+      }, {"manifestName", "urls", "version"})
+      .StaticMethod("Exists", &AssetBundleManifestManager::Exists, {"manifestName"})
+      .StaticMethod("IsLoaded", &AssetBundleManifestManager::IsLoaded, {"manifestName"})
+      .StaticMethod("IsCached", &AssetBundleManifestManager::IsCached, {"manifestName"})
+      .StaticMethod("IsDirty", &AssetBundleManifestManager::IsDirty, {"manifestName"})
+      .StaticMethod("FindManifestName", &AssetBundleManifestManager::FindManifestName, {"assetbundleName"})
+      .StaticMethod("GetHash", [](const std::string& name) {
+        return AssetBundleManifestManager::GetHash(name).ToString();
+      }, {"assetbundleName"})
+      .StaticMethod("GetInternalHash", [](const std::string& name) -> engine::Value {
+        auto h = AssetBundleManifestManager::GetInternalHash(name);
+        return h ? engine::Value(h->ToString()) : engine::Value();
+      }, {"assetbundleName"})
+      .StaticMethod("GetDependencies", &AssetBundleManifestManager::GetDependencies, {"assetbundleName"})
+      .StaticMethod("GetAllAssetBundleNames", [](const std::string& manifest) {
+        return AssetBundleManifestManager::GetAllAssetBundleNames(manifest);
+      }, {"manifestName"})
+      .StaticMethod("GetAllAssetBundleNames", [](const std::string& manifest, Names fallback) {
+        return AssetBundleManifestManager::GetAllAssetBundleNames(manifest, fallback);
+      }, {"manifestName", "variantsFallback"})
+      .StaticMethod("ReloadIfDirty", &AssetBundleManifestManager::ReloadIfDirty, {"manifestName"})
+      .StaticMethod("LoadSyncFromInternal", &AssetBundleManifestManager::LoadSyncFromInternal, {"manifestName"})
+      .Done();
+  // The loaders' class-wide asset-path table (a loader itself is reached by
+  // bundle name through AssetBundleManager).
+  TypeBuilder<AssetBundleRuntimeLoader>("Tarn.XAssets.AssetBundleRuntimeLoader")
+      .StaticMethod("FindAssetBundleName", [](const std::string& path) -> engine::Value {
+        auto name = AssetBundleRuntimeLoader::FindAssetBundleName(path);
+        return name ? engine::Value(*name) : engine::Value();
+      }, {"assetPath"})
+      .StaticMethod("ContainsAsset_S", [](const std::string& path) { return AssetBundleRuntimeLoader::ContainsAsset_S(path); },
+                    {"assetPath"})
+      .StaticMethod("LoadAsset_S", &AssetBundleRuntimeLoader::LoadAsset_S, {"assetPath", "type"})
+      .StaticMethod("LoadAssetPromise_S", &AssetBundleRuntimeLoader::LoadAssetPromise_S, {"assetPath", "type"})
       .Done();
   TypeBuilder<ComponentAssetsPoolOfType>("Tarn.XAssets.ComponentAssetsPool")
       .Constructor<std::string, const engine::TypeInfo*>({"assetPath", "assetType"})

@@ -83,6 +83,29 @@ TEST_F(ScriptBridgeTest, GapsListEntriesWithoutRegisteredType) {
   EXPECT_NE(text.find("  UIPageManager\n"), std::string::npos);
 }
 
+// The check behind the client's bind-list test: here only the script types
+// are registered, so the UI-scene entries are unexplained gaps; an excluded
+// entry whose type registers is reported too.
+TEST_F(ScriptBridgeTest, UnexplainedGapsNameEntriesNeitherRegisteredNorExcluded) {
+  const auto faults = Corvid::FindUnexplainedBindListGaps();
+  auto has = [&faults](const std::string& line) {
+    return std::find(faults.begin(), faults.end(), line) != faults.end();
+  };
+  EXPECT_TRUE(has("BindCustom: UIPageManager is neither registered nor excluded"));
+  EXPECT_FALSE(has("BindCustom: Tarn.Task.Promise is neither registered nor excluded"));
+  EXPECT_FALSE(has("BindCustom: TweenPlayer is neither registered nor excluded"));  // excluded
+  for (const auto& f : faults) EXPECT_EQ(f.find("exclusions: "), std::string::npos) << f;
+
+  struct Palette {};
+  engine::TypeBuilder<Palette>("Palette").Done();
+  EXPECT_TRUE(
+      [&] {
+        for (const auto& f : Corvid::FindUnexplainedBindListGaps())
+          if (f == "BindCustom: Palette is registered but still excluded") return true;
+        return false;
+      }());
+}
+
 enum class PerformanceLevel { Low = 1, Middle = 2, High = 3 };
 
 TEST_F(ScriptBridgeTest, EntryBindsOnceItsTypeRegisters) {
@@ -312,6 +335,82 @@ TEST_F(ScriptBridgeTest, GapReportHasNoEntryForWhatExistsNow) {
         "Tarn.XAssets.AssetBundleManager", "Tarn.XAssets.AssetBundleUtil", "Tarn.XAssets.XAssets"}) {
     EXPECT_EQ(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
   }
+}
+
+// Scene objects made, fitted and destroyed by a script, on the main thread
+// and inside a coroutine.
+TEST_F(ScriptBridgeTest, ScriptMakesObjectsAndComponents) {
+  Run(R"(
+    function make(tag)
+      local go = TarnEngine.SceneObject("made-" .. tag)
+      local comp = go:AddComponent(LuaCompBehaviour)
+      assert(comp ~= nil and go:GetComponent(LuaCompBehaviour) == comp)
+      assert(go:GetComponent("LuaCompBehaviour") == comp)
+      assert(comp:GetComponent(LuaCompBehaviour) == comp)
+      assert(go:GetComponent(LuaCoroutine) == nil)
+      assert(not pcall(go.AddComponent, go, Tarn.Task.Promise))
+      assert(not pcall(go.AddComponent, go, TarnEngine.Transform))
+      assert(LuaCompBehaviour.New == nil)
+      local t = {}
+      t.Awake = function(self) t.awake = true end
+      t.OnDestroy = function(self) t.destroyed = true end
+      comp:_AddLuaTable(t)
+      TarnEngine.Object.Destroy(go)
+      assert(TarnEngine.SceneObject.Find("made-" .. tag) == go)
+      return t
+    end
+    main = make("main")
+    local co = coroutine.create(function() inside = make("co") end)
+    local ok, err = coroutine.resume(co)
+    assert(ok, err)
+  )");
+  Tick(1);
+  Run(R"(
+    assert(main.awake and main.destroyed)
+    assert(inside.awake and inside.destroyed)
+    assert(TarnEngine.SceneObject.Find("made-co") == nil)
+    assert(TarnEngine.SceneObject.Find("made-main") == nil)
+    assert(not pcall(TarnEngine.Object.Destroy, nil))
+  )");
+}
+
+TEST_F(ScriptBridgeTest, PromiseCombinatorsTakeListsOfTasks) {
+  Run(R"(
+    local P = Tarn.Task.Promise
+    local tasks = ListPromiseTask.New()
+    race = P.Race({function() return P.Resolve("first") end, function() return P.Resolve("second") end})
+    seq = P.Sequence({function() return P.Resolve(1) end, function() return P.Resolve(2) end}, nil)
+    all = P.All(tasks)
+    made = P(function(r) r:Resolve("ctor") end)
+    bad = pcall(P.All, {1, 2})
+  )");
+  Tick(3);
+  Run(R"(
+    assert(race.result == "first")
+    assert(seq.result == 2)
+    assert(all.state == 1)
+    assert(made.result == "ctor")
+    assert(bad == false)
+  )");
+}
+
+TEST_F(ScriptBridgeTest, EventObjectsAreMadeByScripts) {
+  Run(R"(
+    local ev = UDesign.PropertyInt.ValueChangedEvent.New()
+    local seen = {}
+    local f = function(v) seen[#seen + 1] = v end
+    ev:AddListener(f)
+    ev:Invoke(2)
+    ev:RemoveListener(f)
+    ev:Invoke(3)
+    assert(#seen == 1 and seen[1] == 2 and ev.listenerCount == 0)
+    assert(ev:GetPersistentEventCount() == 0)
+    local e = LuaTarnEvent_float()
+    local got
+    e:AddListener(function(x) got = x end)
+    e:Invoke(1.5)
+    assert(got == 1.5)
+  )");
 }
 
 }  // namespace

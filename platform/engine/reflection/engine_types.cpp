@@ -202,13 +202,58 @@ void RegisterValues() {
       .Done();
 }
 
+// A live object, or the engine's null-reference error (a destroyed object reads as null).
+Object* Live(Object* o) {
+  if (!o || !o->IsAlive()) throw NullReferenceError();
+  return o;
+}
+
+// A component type named by its script name (or full name); null when none is registered.
+const TypeInfo* TypeNamed(const std::string& name) {
+  if (const TypeInfo* t = TypeRegistry::FindByScriptName(name)) return t;
+  return TypeRegistry::Find(name);
+}
+
+// Adds a component of a registered type the way scene data does: a component
+// type with a factory (the transform and abstract bases have none).
+Component* AddComponentOfType(SceneObject& o, const TypeInfo* type) {
+  if (!type) throw ArgumentNullError("componentType");
+  if (!o.IsAlive()) throw NullReferenceError();
+  const TypeMembers& m = type->Members();
+  if (!type->IsSubclassOf(TypeRegistry::Of<Component>()) || !m.new_component)
+    throw ArgumentError("AddComponent asks for a component type that can be added: " + type->FullName(),
+                        "componentType");
+  return o.AddComponent(m.new_component(), m.component_callbacks);
+}
+
+// The first component of `type` (or a type derived from it) on the object, or null.
+Component* ComponentOfType(const SceneObject& o, const TypeInfo* type) {
+  if (!type) return nullptr;
+  for (int i = 0; i < o.ComponentCount(); ++i) {
+    Component* c = o.GetComponentAt(i);
+    if (c && c->IsAlive() && c->GetTypeInfo() && c->GetTypeInfo()->IsAssignableTo(type)) return c;
+  }
+  return nullptr;
+}
+
 void RegisterObjects() {
   TypeBuilder<Object>("TarnEngine.Object").Assembly(kEngine)
       .Property("name", [](const Object& o) { return o.Name(); }, [](Object& o, std::string n) { o.SetName(std::move(n)); })
       .Method("GetInstanceID", &Object::GetInstanceID)
+      .StaticMethod("Destroy", [](Object* o) { Destroy(Live(o)); }, {"obj"})
+      .StaticMethod("Destroy", [](Object* o, float delay) { Destroy(Live(o), delay); }, {"obj", "t"})
+      .StaticMethod("DestroyImmediate", [](Object* o) { DestroyImmediate(Live(o)); }, {"obj"})
+      .StaticMethod("DontDestroyOnLoad", [](Object* o) { DontDestroyOnLoad(Live(o)); }, {"target"})
       .Done();
 
   TypeBuilder<SceneObject>("TarnEngine.SceneObject").Assembly(kEngine).Base<Object>()
+      .Factory<std::string>([](std::string name) { return SceneObject::Create(std::move(name)); }, {"name"})
+      .Method("AddComponent", [](SceneObject& o, const TypeInfo* type) { return AddComponentOfType(o, type); },
+              {"componentType"})
+      .Method("GetComponent", [](const SceneObject& o, const TypeInfo* type) { return ComponentOfType(o, type); },
+              {"type"})
+      .Method("GetComponent", [](const SceneObject& o, std::string type) { return ComponentOfType(o, TypeNamed(type)); },
+              {"type"})
       .Method("SetActive", &SceneObject::SetActive, {"value"})
       .ReadOnly("activeSelf", &SceneObject::ActiveSelf)
       .ReadOnly("activeInHierarchy", &SceneObject::ActiveInHierarchy)
@@ -220,6 +265,18 @@ void RegisterObjects() {
   TypeBuilder<Component>("TarnEngine.Component").Assembly(kEngine).Base<Object>()
       .ReadOnly("sceneObject", &Component::GetSceneObject)
       .ReadOnly("transform", &Component::GetTransform)
+      .Method("GetComponent",
+              [](const Component& c, const TypeInfo* type) {
+                SceneObject* o = c.GetSceneObject();
+                return o ? ComponentOfType(*o, type) : nullptr;
+              },
+              {"type"})
+      .Method("GetComponent",
+              [](const Component& c, std::string type) {
+                SceneObject* o = c.GetSceneObject();
+                return o ? ComponentOfType(*o, TypeNamed(type)) : nullptr;
+              },
+              {"type"})
       .Done();
 
   TypeBuilder<Behaviour>("TarnEngine.Behaviour").Assembly(kEngine).Base<Component>()
@@ -298,6 +355,7 @@ void DoRegister() {
   RegisterValues();
   RegisterObjects();
   RegisterDeviceTypes();
+  RegisterInputAndMathTypes();
   RegisterUITypes();
 }
 

@@ -24,6 +24,8 @@ namespace engine {
 void RegisterEngineTypes();
 // The device enumerations and the baked-lighting records (part of RegisterEngineTypes).
 void RegisterDeviceTypes();
+// Key and pointer input and the math helpers (part of RegisterEngineTypes).
+void RegisterInputAndMathTypes();
 
 namespace detail {
 // Runs RegisterEngineTypes once; a call from inside the registration returns at once.

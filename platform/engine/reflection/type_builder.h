@@ -271,6 +271,25 @@ class TypeBuilder {
     return *this;
   }
 
+  // A constructor entry that makes its value through `make(A...)`: for the
+  // engine objects a script may create (a scene object from its name), which
+  // the engine makes itself rather than through a plain constructor.
+  template <class... A, class F>
+  TypeBuilder& Factory(F make, std::vector<std::string> param_names = {}) {
+    using R = decltype(make(std::declval<A>()...));
+    auto c = std::unique_ptr<ConstructorInfo>(new ConstructorInfo());
+    c->params_ = detail::Shape<void, A...>::Params(param_names);
+    c->invoke_ = [make](std::span<const Value> args) -> Value {
+      return detail::CallConverted<R, A...>(make, args, std::index_sequence_for<A...>{});
+    };
+    c->stack_invoke_ = [make](void*, CallStack& s) -> int {
+      auto call = make;
+      return reflection::CallFromStack<R, A...>(call, s);
+    };
+    members_->constructors.push_back(std::move(c));
+    return *this;
+  }
+
   // An instance method: a member function pointer of T or a base, or a
   // callable whose first parameter is the instance.
   template <class F>

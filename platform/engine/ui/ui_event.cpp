@@ -25,6 +25,17 @@ const MethodInfo* PersistentCall::Resolve(std::span<const TypeInfo* const> param
   return method;
 }
 
+const TypeInfo& UIEventBase::RegisterType() {
+  detail::EnsureEngineTypes();
+  static const TypeInfo& t = TypeBuilder<UIEventBase>("TarnEngine.Events.UIEventBase")
+                                 .Assembly(TypeRegistry::kEngineAssembly)
+                                 .Method("GetPersistentEventCount", &UIEventBase::GetPersistentEventCount)
+                                 .Method("GetPersistentTarget", &UIEventBase::GetPersistentTarget, {"index"})
+                                 .Method("GetPersistentMethodName", &UIEventBase::GetPersistentMethodName, {"index"})
+                                 .Done();
+  return t;
+}
+
 const TypeInfo& PersistentCall::RegisterType() {
   detail::EnsureEngineTypes();
   static const TypeInfo& t = []() -> const TypeInfo& {

@@ -95,6 +95,9 @@ class UIEventBase {
   }
   void RemovePersistentCall(int index);
 
+  // "TarnEngine.Events.UIEventBase": the stored calls' count, targets and method names.
+  static const TypeInfo& RegisterType();
+
  protected:
   std::vector<PersistentCall> _persistentCalls;
 
@@ -137,16 +140,18 @@ class UIEvent : public UIEventBase {
   detail::EnsureEngineTypes();
     static const TypeInfo& t = []() -> const TypeInfo& {
       PersistentCall::RegisterType();
+      UIEventBase::RegisterType();
       std::vector<std::string> names;
       (names.push_back(reflection::ParamType<Args>() ? reflection::ParamType<Args>()->FullName()
                                                       : std::string(typeid(Args).name())),
        ...);
       return TypeBuilder<UIEvent>(detail::UIEventTypeName(names))
           .Assembly(TypeRegistry::kEngineAssembly)
+          .template Base<UIEventBase>()
+          .template Constructor<>()
           .Serialized("_persistentCalls", &UIEvent::_persistentCalls)
           .Method("RemoveAllListeners", &UIEvent::RemoveAllListeners)
           .ReadOnly("listenerCount", &UIEvent::ListenerCount)
-          .Method("GetPersistentEventCount", &UIEvent::GetPersistentEventCount)
           .Done();
     }();
     return t;
