@@ -122,10 +122,16 @@ ClientBoot::ClientBoot(engine::EngineConfig config) {
   engine_ = std::make_unique<engine::Engine>(std::move(config));
   timeline_.Enter(BootPhase::EngineStart, 0, started);
   LuaManager::onBootStep = [this](LuaManager::BootStep step) { OnBootStep(static_cast<int>(step)); };
+  LuaManager::onPluginMainDone = [this](const std::string& plugin, bool ok) {
+    if (plugin == plugin_ && !ok && fault_.empty()) {
+      fault_ = "the plugin '" + plugin_ + "' raised an error in its __main (see the errors above)";
+    }
+  };
 }
 
 ClientBoot::~ClientBoot() {
   LuaManager::onBootStep = nullptr;
+  LuaManager::onPluginMainDone = nullptr;
   engine_.reset();
   // The bundle framework's class-wide state outlives engines; a next boot starts clean.
   Tarn::XAssets::ResetXAssetsState();
@@ -151,10 +157,7 @@ void ClientBoot::OnBootStep(int step) {
       timeline_.Enter(BootPhase::PluginLaunch, frame);
       break;
     case LuaManager::BootStep::PluginMain:
-      if (!main_seen_) {
-        main_seen_ = true;
-        errors_before_main_ = GameBoot::BindingErrorCount();
-      }
+      main_seen_ = true;
       timeline_.Finish(frame);
       break;
   }
@@ -169,13 +172,6 @@ std::string ClientBoot::Fault() {
     fault_ = "the plugin environment 'LuaEnv/plugin.txt' in the resources is missing or broken "
              "(it must make the table 'plugins'; see the errors above)";
     return fault_;
-  }
-  // __main runs inside one frame: errors the binding reported during it mean it raised.
-  if (main_seen_ && !main_judged_) {
-    main_judged_ = true;
-    if (GameBoot::BindingErrorCount() > errors_before_main_) {
-      fault_ = "the plugin '" + plugin_ + "' raised an error in its __main (see the errors above)";
-    }
   }
   return fault_;
 }

@@ -111,8 +111,6 @@ class ClientBoot {
   std::string scene_error_;
   bool plugin_launch_seen_ = false;  // the boot has run the plugin environment
   bool main_seen_ = false;           // the first plugin's __main has been called
-  bool main_judged_ = false;
-  int errors_before_main_ = 0;
   std::string fault_;
 };
 

@@ -388,6 +388,7 @@ engine::Routine LuaManager::LaunchRoutine(engine::Ref<LuaManager> self, std::str
   lua_State* L = self->_svr->L();
   const int top = lua_gettop(L);
   std::string error;
+  bool main_ran = false, main_ok = false;
   self->PushPluginEntry(name);
   if (!lua_istable(L, -1)) {
     error = "plugin " + name + " is not a table";
@@ -397,10 +398,12 @@ engine::Routine LuaManager::LaunchRoutine(engine::Ref<LuaManager> self, std::str
       error = "plugin " + name + " has no function __main";
     } else {
       ReportBootStep(BootStep::PluginMain);
-      ProtectedCall(self->_svr->Vm(), 0);  // script errors are reported by the binding
+      main_ok = ProtectedCall(self->_svr->Vm(), 0);  // script errors are reported by the binding
+      main_ran = true;
     }
   }
   lua_settop(L, top);
+  if (main_ran && LuaManager::onPluginMainDone) LuaManager::onPluginMainDone(name, main_ok);
   if (!error.empty()) {
     Debug::LogError(error);
     if (callback) callback(error);

@@ -48,6 +48,9 @@ class LuaManager : public engine::Behaviour {
   enum class BootStep : int32_t { LuaBinding = 0, BundleLoading = 1, PluginLaunch = 2, PluginMain = 3 };
   // Observer of the boot steps (boot timing); null by default, which costs one test per step.
   static inline std::function<void(BootStep)> onBootStep;
+  // Observer of each launched plugin's __main once it has run: the plugin's name
+  // and whether it returned without raising; null by default.
+  static inline std::function<void(const std::string&, bool)> onPluginMainDone;
 
   // ---- life cycle ----
   static LuaManager* Instance();

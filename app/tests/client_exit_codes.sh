@@ -78,6 +78,28 @@ else
   expect main_raises 2 "the plugin 'resupdater' raised an error in its __main"
 fi
 
+# A __main that returns after a listener of its own raised is not a failed boot.
+fresh main_survives_a_listener
+cp -r "$source/bundles" "$work/main_survives_src"
+cat >"$work/main_survives_src/resupdater/main.lua.txt" <<'LUA'
+plugins.resupdater = {
+  __main = function()
+    local e = LuaTarnEvent_int.New()
+    e:AddListener(function() error("a listener broke") end)
+    e:Invoke(1)
+    print("main returned")
+    TarnEngine.Application.Quit()
+  end,
+}
+LUA
+rm -rf "$work/main_survives_a_listener/streaming"
+if ! "$packer" "$work/main_survives_src" "$work/main_survives_a_listener/streaming" >/dev/null; then
+  echo "FAIL main_survives_a_listener: the packer failed"
+  failures=$((failures + 1))
+else
+  expect main_survives_a_listener 0 "the game quit after"
+fi
+
 # The unbroken sample still quits by itself.
 fresh sample
 expect sample 0 "the game quit after"
