@@ -308,17 +308,6 @@ void Tween::Update() {
   Step(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
 }
 
-void Tween::Step(float deltaTime, float unscaledDeltaTime) {
-  if (!_isRunning) return;
-  const float dt = _ignoreSystemTimeScale ? unscaledDeltaTime : deltaTime;
-  if (_delaySeconds >= 0.0f) {
-    _delaySeconds -= dt;
-    if (_delaySeconds > 0.0f) return;
-  }
-  _currentTime += dt * _timeScale;
-  Evaluate();
-}
-
 void Tween::Evaluate() {
   // Keep this tween alive through its callbacks (one may drop the last owner).
   struct Scope {

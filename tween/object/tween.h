@@ -223,7 +223,16 @@ class Tween : public engine::HostObject {
   // The per-frame step.
   void Update();
   // The same with the frame's scaled and unscaled deltas already read (the runner reads them once per pass).
-  void Step(float deltaTime, float unscaledDeltaTime);
+  void Step(float deltaTime, float unscaledDeltaTime) {
+    if (!_isRunning) return;
+    const float dt = _ignoreSystemTimeScale ? unscaledDeltaTime : deltaTime;
+    if (_delaySeconds >= 0.0f) {
+      _delaySeconds -= dt;
+      if (_delaySeconds > 0.0f) return;
+    }
+    _currentTime += dt * _timeScale;
+    Evaluate();
+  }
   // The runner's disable notice.
   void OnDisable();
 
