@@ -338,12 +338,17 @@ void Tween::Evaluate() {
       break;
   }
   const float v = _easeFn ? _easeFn(mapped) : (_easeFunc ? _easeFunc(mapped) : mapped);
-  for (size_t i = 0; i < _actions.size(); ++i) _actions[i].action->Update(v);
-  _onUpdate(n);
+  if (_actions.size() == 1) {
+    // One action (the usual case); a Destroy from inside it keeps it alive in _retired.
+    _actions[0].action->Update(v);
+  } else {
+    for (size_t i = 0; i < _actions.size(); ++i) _actions[i].action->Update(v);
+  }
+  if (_onUpdate) _onUpdate(n);
 
   const float from = _lastTime, to = _currentTime;
   _lastTime = to;
-  if (from <= to && !_eventList.empty()) {
+  if (!_eventList.empty() && from <= to) {
     for (size_t i = 0; i < _eventList.size(); ++i) {
       std::shared_ptr<TweenEvent> e = _eventList[i];
       if (!e->fired() && e->time() >= from && e->time() <= to) e->Invoke();
@@ -351,11 +356,14 @@ void Tween::Evaluate() {
   }
 
   // Whole lengths (truncated towards zero, saturated for huge or NaN values).
-  const float whole = std::trunc(n);
-  const int32_t k = whole >= 2147483520.0f ? INT32_MAX : (whole > 0.0f ? static_cast<int32_t>(whole) : 0);
-  if (k > _loopCount) {
-    _loopCount = k;
-    _onCompleteOnce(k);
+  // In double the guard is exact: a count above the last one needs n >= last + 1.
+  if (static_cast<double>(n) >= static_cast<double>(_loopCount) + 1.0) [[unlikely]] {
+    const float whole = std::trunc(n);
+    const int32_t k = whole >= 2147483520.0f ? INT32_MAX : (whole > 0.0f ? static_cast<int32_t>(whole) : 0);
+    if (k > _loopCount) {
+      _loopCount = k;
+      _onCompleteOnce(k);
+    }
   }
 
   if (_mode == TweenMode::Once && !_completed) {
