@@ -266,6 +266,12 @@ class Tween : public engine::HostObject {
   void Register(std::type_index type, std::shared_ptr<IAction> action);
   void Attach();
   void Evaluate();
+  [[gnu::noinline]] void CallStart();
+  [[gnu::noinline]] void FireEvents(float from, float to);
+  [[gnu::noinline]] void CountWholeLengths(float n);
+  [[gnu::noinline]] void Complete();
+  [[gnu::noinline]] void UpdateActions(float v);
+  [[gnu::noinline]] void ReleaseRetired();
   float Normalized(float time) const;
 
   // What every step reads comes first, packed into as few cache lines as it
