@@ -293,12 +293,13 @@ class Tween : public engine::HostObject {
   // kept alive in _retired until the outermost evaluation returns.
   int _evaluating = 0;
   float (*_easeFn)(float) = nullptr;  // the ease when it is a plain function (called without the wrapper)
-  EaseFunction _easeFunc;
   // The action map and the registration order in one list (a tween holds a handful).
   std::vector<ActionEntry> _actions;
   TweenCallback<void(float)> _onUpdate;
-  TweenCallback<void(int32_t)> _onCompleteOnce;
   std::vector<std::shared_ptr<TweenEvent>> _eventList;
+  std::vector<ActionEntry> _retired;
+  TweenCallback<void(int32_t)> _onCompleteOnce;
+  EaseFunction _easeFunc;
   TweenCallback<void()> _onComplete, _onDestroy, _onDisable, _onStart;
   engine::Ref<engine::SceneObject> _gameObject;
   engine::Ref<TweenRunner> _runner;
@@ -311,7 +312,6 @@ class Tween : public engine::HostObject {
   bool _destroyed = false;
   engine::Matrix4x4 _matrix = engine::Matrix4x4::Identity();
   engine::Ref<engine::RectTransform> _rectTransform;
-  std::vector<ActionEntry> _retired;
 };
 
 }  // namespace UAnimation

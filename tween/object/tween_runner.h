@@ -46,11 +46,12 @@ class TweenRunner final : public engine::Behaviour {
   // After a pass: compaction, and the tweens it dropped let go.
   void EndPass();
 
+  // What a pass over one tween reads comes first.
   std::vector<std::shared_ptr<Tween>> _tweens;  // null: a removed entry, dropped at the next compaction
   size_t _removed = 0;
-  std::vector<Tween*> _tempList;
-  std::vector<std::shared_ptr<Tween>> _retired;
   bool _stepping = false;
+  std::vector<std::shared_ptr<Tween>> _retired;
+  std::vector<Tween*> _tempList;
 };
 
 }  // namespace UAnimation
