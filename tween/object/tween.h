@@ -298,10 +298,10 @@ class Tween : public engine::HostObject {
   TweenCallback<void(float)> _onUpdate;
   std::vector<std::shared_ptr<TweenEvent>> _eventList;
   std::vector<ActionEntry> _retired;
+  engine::Ref<engine::SceneObject> _gameObject;  // read by every transform action
   TweenCallback<void(int32_t)> _onCompleteOnce;
   EaseFunction _easeFunc;
   TweenCallback<void()> _onComplete, _onDestroy, _onDisable, _onStart;
-  engine::Ref<engine::SceneObject> _gameObject;
   engine::Ref<TweenRunner> _runner;
   int32_t _runnerSlot = -1;  // its position in the list of the runner that added it first (-1: none)
   bool _enableMatrix = false;
