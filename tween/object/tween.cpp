@@ -308,15 +308,40 @@ void Tween::Update() {
   Step(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
 }
 
-void Tween::Step(float deltaTime, float unscaledDeltaTime) {
-  if (!_isRunning) return;
-  const float dt = _ignoreSystemTimeScale ? unscaledDeltaTime : deltaTime;
-  if (_delaySeconds >= 0.0f) {
-    _delaySeconds -= dt;
-    if (_delaySeconds > 0.0f) return;
+// The rarer parts of an evaluation, out of line so that the usual one stays short.
+void Tween::CallStart() {
+  _onStartCalled = true;
+  _onStart();
+}
+
+void Tween::FireEvents(float from, float to) {
+  if (from > to) return;
+  for (size_t i = 0; i < _eventList.size(); ++i) {
+    std::shared_ptr<TweenEvent> e = _eventList[i];
+    if (!e->fired() && e->time() >= from && e->time() <= to) e->Invoke();
   }
-  _currentTime += dt * _timeScale;
-  Evaluate();
+}
+
+void Tween::CountWholeLengths(float n) {
+  // Truncated towards zero, saturated for huge or NaN values.
+  const float whole = std::trunc(n);
+  const int32_t k = whole >= 2147483520.0f ? INT32_MAX : (whole > 0.0f ? static_cast<int32_t>(whole) : 0);
+  if (k > _loopCount) {
+    _loopCount = k;
+    _onCompleteOnce(k);
+  }
+}
+
+void Tween::UpdateActions(float v) {
+  for (size_t i = 0; i < _actions.size(); ++i) _actions[i].action->Update(v);
+}
+
+void Tween::ReleaseRetired() { _retired.clear(); }
+
+void Tween::Complete() {
+  _completed = true;
+  _onComplete();
+  Destroy();
 }
 
 void Tween::Evaluate() {
@@ -325,15 +350,14 @@ void Tween::Evaluate() {
     Tween& t;
     explicit Scope(Tween& tw) : t(tw) { ++t._evaluating; }
     ~Scope() {
-      if (--t._evaluating == 0 && !t._retired.empty()) t._retired.clear();
+      if (--t._evaluating == 0 && !t._retired.empty()) [[unlikely]]
+        t.ReleaseRetired();
     }
   } scope(*this);
 
-  if (!_onStartCalled) {
-    _onStartCalled = true;
-    _onStart();
-  }
-  const float n = Normalized(_currentTime);
+  if (!_onStartCalled) [[unlikely]]
+    CallStart();
+  const float n = _seconds > 0.0f ? _currentTime / _seconds : Normalized(_currentTime);
   float mapped;
   switch (_mode) {
     case TweenMode::Loop:
@@ -349,34 +373,29 @@ void Tween::Evaluate() {
       break;
   }
   const float v = _easeFn ? _easeFn(mapped) : (_easeFunc ? _easeFunc(mapped) : mapped);
-  for (size_t i = 0; i < _actions.size(); ++i) _actions[i].action->Update(v);
-  _onUpdate(n);
+  if (_actions.size() == 1) [[likely]] {
+    // One action (the usual case); a Destroy from inside it keeps it alive in _retired.
+    _actions[0].action->Update(v);
+  } else {
+    UpdateActions(v);
+  }
+  if (_onUpdate) [[unlikely]]
+    _onUpdate(n);
 
   const float from = _lastTime, to = _currentTime;
   _lastTime = to;
-  if (from <= to && !_eventList.empty()) {
-    for (size_t i = 0; i < _eventList.size(); ++i) {
-      std::shared_ptr<TweenEvent> e = _eventList[i];
-      if (!e->fired() && e->time() >= from && e->time() <= to) e->Invoke();
-    }
-  }
+  if (!_eventList.empty()) [[unlikely]]
+    FireEvents(from, to);
 
-  // Whole lengths (truncated towards zero, saturated for huge or NaN values).
-  const float whole = std::trunc(n);
-  const int32_t k = whole >= 2147483520.0f ? INT32_MAX : (whole > 0.0f ? static_cast<int32_t>(whole) : 0);
-  if (k > _loopCount) {
-    _loopCount = k;
-    _onCompleteOnce(k);
-  }
+  // Whole lengths: in double the guard is exact (a count above the last one needs n >= last + 1).
+  if (static_cast<double>(n) >= static_cast<double>(_loopCount) + 1.0) [[unlikely]]
+    CountWholeLengths(n);
 
   if (_mode == TweenMode::Once && !_completed) {
     // A scale of 0 or less runs to time 0: at its start such a tween is done.
     const bool done = _timeScale > 0.0f ? _currentTime >= _seconds : _currentTime <= 0.0f;
-    if (done) {
-      _completed = true;
-      _onComplete();
-      Destroy();
-    }
+    if (done) [[unlikely]]
+      Complete();
   }
 }
 

@@ -223,7 +223,16 @@ class Tween : public engine::HostObject {
   // The per-frame step.
   void Update();
   // The same with the frame's scaled and unscaled deltas already read (the runner reads them once per pass).
-  void Step(float deltaTime, float unscaledDeltaTime);
+  void Step(float deltaTime, float unscaledDeltaTime) {
+    if (!_isRunning) return;
+    const float dt = _ignoreSystemTimeScale ? unscaledDeltaTime : deltaTime;
+    if (_delaySeconds >= 0.0f) {
+      _delaySeconds -= dt;
+      if (_delaySeconds > 0.0f) return;
+    }
+    _currentTime += dt * _timeScale;
+    Evaluate();
+  }
   // The runner's disable notice.
   void OnDisable();
 
@@ -257,6 +266,12 @@ class Tween : public engine::HostObject {
   void Register(std::type_index type, std::shared_ptr<IAction> action);
   void Attach();
   void Evaluate();
+  [[gnu::noinline]] void CallStart();
+  [[gnu::noinline]] void FireEvents(float from, float to);
+  [[gnu::noinline]] void CountWholeLengths(float n);
+  [[gnu::noinline]] void Complete();
+  [[gnu::noinline]] void UpdateActions(float v);
+  [[gnu::noinline]] void ReleaseRetired();
   float Normalized(float time) const;
 
   // What every step reads comes first, packed into as few cache lines as it
@@ -278,14 +293,15 @@ class Tween : public engine::HostObject {
   // kept alive in _retired until the outermost evaluation returns.
   int _evaluating = 0;
   float (*_easeFn)(float) = nullptr;  // the ease when it is a plain function (called without the wrapper)
-  EaseFunction _easeFunc;
   // The action map and the registration order in one list (a tween holds a handful).
   std::vector<ActionEntry> _actions;
   TweenCallback<void(float)> _onUpdate;
-  TweenCallback<void(int32_t)> _onCompleteOnce;
   std::vector<std::shared_ptr<TweenEvent>> _eventList;
+  std::vector<ActionEntry> _retired;
+  engine::Ref<engine::SceneObject> _gameObject;  // read by every transform action
+  TweenCallback<void(int32_t)> _onCompleteOnce;
+  EaseFunction _easeFunc;
   TweenCallback<void()> _onComplete, _onDestroy, _onDisable, _onStart;
-  engine::Ref<engine::SceneObject> _gameObject;
   engine::Ref<TweenRunner> _runner;
   int32_t _runnerSlot = -1;  // its position in the list of the runner that added it first (-1: none)
   bool _enableMatrix = false;
@@ -296,7 +312,6 @@ class Tween : public engine::HostObject {
   bool _destroyed = false;
   engine::Matrix4x4 _matrix = engine::Matrix4x4::Identity();
   engine::Ref<engine::RectTransform> _rectTransform;
-  std::vector<ActionEntry> _retired;
 };
 
 }  // namespace UAnimation

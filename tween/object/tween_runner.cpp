@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/engine/diagnostics/log_console.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/reflection/type_builder.h"
 #include "platform/engine/time/time.h"
 
@@ -87,6 +88,41 @@ void TweenRunner::Clear() {
 }
 
 namespace {
+
+// The frame's scaled and unscaled deltas, read once per frame for every
+// runner: the current engine's input phase (after the frame's time is set)
+// refreshes them. Emptied when an engine is made or destroyed; the next pass
+// then follows the current engine again.
+struct FrameDeltas {
+  engine::Engine* engine = nullptr;
+  float dt = 0.0f, unscaled = 0.0f;
+};
+FrameDeltas g_deltas;
+
+void ReadDeltas() {
+  g_deltas.dt = engine::Time::deltaTime();
+  g_deltas.unscaled = engine::Time::unscaledDeltaTime();
+}
+
+[[gnu::noinline]] void FollowEngine() {
+  static const int reset = engine::RegisterReset([] { g_deltas = FrameDeltas(); });
+  (void)reset;
+  ReadDeltas();
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;  // no engine: read at every pass
+  // Time reads the current engine, so only that engine's frames refresh the copy.
+  e->AddPhaseHook(engine::FramePhase::Input, [e] {
+    if (engine::Engine::Current() == e && g_deltas.engine == e) ReadDeltas();
+  });
+  g_deltas.engine = e;
+}
+
+inline const FrameDeltas& Deltas() {
+  if (!g_deltas.engine) [[unlikely]]
+    FollowEngine();
+  return g_deltas;
+}
+
 // Runs one tween's step or notice; an error is logged for that tween alone.
 template <class F>
 void Guarded(F&& f) {
@@ -101,28 +137,45 @@ void Guarded(F&& f) {
 }  // namespace
 
 void TweenRunner::Update() {
+  // One tween (the usual case): no copy, and the pass's leftovers only when a step left some.
+  if (_tweens.size() == 1 && !_stepping) [[likely]] {
+    Tween* t = _tweens[0].get();
+    if (t) {
+      _stepping = true;
+      const FrameDeltas& deltas = Deltas();
+      const float dt = deltas.dt, unscaled = deltas.unscaled;
+      Guarded([t, dt, unscaled] { t->Step(dt, unscaled); });
+      _stepping = false;
+    }
+    if (_removed != 0 || !_retired.empty()) [[unlikely]]
+      EndPass();
+    return;
+  }
+  UpdateMany();
+}
+
+void TweenRunner::UpdateMany() {
   if (_tweens.empty()) return;
   // A nested pass (a tween callback ticking the engine) steps nothing twice.
   if (_stepping) return;
   _stepping = true;
-  // The frame's deltas, read once for the pass.
-  const float dt = engine::Time::deltaTime(), unscaled = engine::Time::unscaledDeltaTime();
+  // The frame's deltas, read once per frame for all runners.
+  const FrameDeltas& deltas = Deltas();
+  const float dt = deltas.dt, unscaled = deltas.unscaled;
   // Tweens dropped during the pass stay alive in _retired until it ends.
-  if (_tweens.size() == 1) {
-    // One tween (the usual case): the pass needs no copy.
-    Tween* t = _tweens[0].get();
-    if (t) Guarded([t, dt, unscaled] { t->Step(dt, unscaled); });
-  } else {
-    _tempList.clear();
-    for (const auto& t : _tweens)
-      if (t) _tempList.push_back(t.get());
-    for (size_t i = _tempList.size(); i-- > 0;) {
-      Tween* t = _tempList[i];
-      Guarded([t, dt, unscaled] { t->Step(dt, unscaled); });
-    }
-    _tempList.clear();
+  _tempList.clear();
+  for (const auto& t : _tweens)
+    if (t) _tempList.push_back(t.get());
+  for (size_t i = _tempList.size(); i-- > 0;) {
+    Tween* t = _tempList[i];
+    Guarded([t, dt, unscaled] { t->Step(dt, unscaled); });
   }
+  _tempList.clear();
   _stepping = false;
+  EndPass();
+}
+
+void TweenRunner::EndPass() {
   Compact();
   _retired.clear();
 }

@@ -18,7 +18,7 @@
 
 namespace UAnimation {
 
-class TweenRunner : public engine::Behaviour {
+class TweenRunner final : public engine::Behaviour {
  public:
   TweenRunner();
 
@@ -41,12 +41,17 @@ class TweenRunner : public engine::Behaviour {
   void Retire(std::shared_ptr<Tween> tween);
   // Drops the emptied entries, keeping the order.
   void Compact();
+  // A pass over several tweens (over a copy of the list).
+  void UpdateMany();
+  // After a pass: compaction, and the tweens it dropped let go.
+  void EndPass();
 
+  // What a pass over one tween reads comes first.
   std::vector<std::shared_ptr<Tween>> _tweens;  // null: a removed entry, dropped at the next compaction
   size_t _removed = 0;
-  std::vector<Tween*> _tempList;
-  std::vector<std::shared_ptr<Tween>> _retired;
   bool _stepping = false;
+  std::vector<std::shared_ptr<Tween>> _retired;
+  std::vector<Tween*> _tempList;
 };
 
 }  // namespace UAnimation

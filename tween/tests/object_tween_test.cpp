@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "object_tween_support.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/reflection/engine_types.h"
 #include "platform/engine/time/time.h"
 #include "tween/tween_startup.h"
@@ -160,6 +161,32 @@ TEST_F(TweenCoreTest, TimeScalesOfTheEngineAndTheTween) {
   EXPECT_NEAR(scaled->currentTime(), 1.0f, 1e-6f);
   EXPECT_NEAR(unscaled->currentTime(), 1.0f, 1e-6f);
   engine::Time::SetTimeScale(1.0f);
+}
+
+// The runners read the deltas once per frame: a time scale set between frames
+// counts from the next one, and a second engine's frames are its own.
+TEST_F(TweenCoreTest, RunnersReadEachFramesDeltasOfTheCurrentEngine) {
+  auto tween = Recording(100.0f);
+  tween->Go();
+  Step(1.0f);
+  engine::Time::SetTimeScale(0.5f);
+  Step(2.0f);
+  EXPECT_NEAR(tween->currentTime(), 2.0f, 1e-6f);
+  engine::Time::SetTimeScale(1.0f);
+  {
+    engine::Engine second{engine::EngineConfig()};
+    second.Start();
+    auto other = Tween::Make(SceneObject::Create("Other"));
+    TweenExt::ValueTo(*other, 0.0f, 1.0f);
+    other->Duration(100.0f).Go();
+    second.Tick(0.25f);
+    engine::Time::SetTimeScale(2.0f);
+    second.Tick(0.5f);
+    EXPECT_NEAR(other->currentTime(), 1.25f, 1e-6f);
+    other->Destroy();
+  }
+  Step(0.5f);
+  EXPECT_NEAR(tween->currentTime(), 2.5f, 1e-6f);
 }
 
 TEST_F(TweenCoreTest, LengthZeroShowsItsEndAndCompletesOnItsFirstStep) {
