@@ -185,6 +185,36 @@ TEST_P(ScriptHooksTest, AHookRaisingInsideTheScriptsOwnCall) {
   ExpectLog(engine::LogType::Exception, "before broke");
 }
 
+// A host callback cannot yield the script that made the host call, on the
+// main state or in a coroutine: a queued action that tries is reported and
+// the queue goes on; a transition hook that tries fails that transition.
+TEST_P(ScriptHooksTest, AScriptCallbackThatYieldsIsRefused) {
+  BindNestedTypes();
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  SetGlobal("scene", scene);
+  Run(R"(
+    log = {}
+    local q = UIScene.SyncExecuteQueue.New()
+    q:Queue(function() coroutine.yield() log[#log + 1] = "resumed" end)
+    q:Queue(function() log[#log + 1] = "next" end)
+    log[#log + 1] = "after"
+    scene.onPageTransition = function(e) coroutine.yield() end
+    local o = UIScene.PageTransitiveOptions.New()
+    o.toPageID = "shop"
+    failed = scene:ToPagePromise(o)
+    failed:Catch(function(err) log[#log + 1] = "caught:" .. tostring(tostring(err):find("attempt to yield", 1, true) ~= nil) end)
+    scene.onPageTransition = nil
+  )");
+  ASSERT_TRUE(TickUntil([&] { return !scene->inPageTransaction(); }));
+  EXPECT_EQ(Log(), "next after caught:true");
+  EXPECT_EQ(scene->currentPageID(), "home");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+  ExpectLog(engine::LogType::Error, "A host callback cannot yield");
+  ExpectLog(engine::LogType::Exception, "attempt to yield");
+  Run("failed = nil collectgarbage()");
+}
+
 // One-shot script hooks that clear themselves while running: the call they
 // are in finishes, and the next transition hears nothing.
 TEST_P(ScriptHooksTest, AHookThatClearsItselfWhileRunning) {
