@@ -75,6 +75,42 @@ TEST_P(ScriptTest, ListenersShowHideAndOptionsFromScripts) {
   Run(R"(assert(table.concat(log, ",") == "show:x,focus,hide,show:nil,hide", table.concat(log, ",")))");
 }
 
+// The assembly's script-set callbacks: a warm task that returns the script's
+// own promise, resolved by a later chunk; the visibility callback; and the
+// class-wide event hook, removed with nil.
+TEST_P(ScriptTest, WarmTasksAndVisibilityCallbacksFromScripts) {
+  auto* a = MakeNode<Assembly>("a", nullptr, Mode::GameObjectActive, false);
+  SetObject("a", a);
+  Run(R"(
+    log = {}
+    a:AddWarmTask(function()
+      log[#log + 1] = "warm"
+      return Tarn.Task.Promise.Create(function(r) resolver = r end)
+    end)
+    a.onVisibleChangeInHierarchy = function(v) log[#log + 1] = "visible:" .. tostring(v) end
+    UIAssembly.onAssemblyEvent = function(x, t) if x == a then log[#log + 1] = "event:" .. t end end
+    warmed = a:WarmAsync()
+    assert(warmed.state == 0 and not a.isWarmed)
+    a:Show()
+  )");
+  Tick();
+  Run(R"(
+    resolver:Resolve(nil)
+    resolver = nil
+  )");
+  Tick();
+  Run(R"(
+    assert(warmed.state == 1 and a.isWarmed)
+    UIAssembly.onAssemblyEvent = nil
+    a:Hide()
+    warmed = nil
+    collectgarbage()
+    -- events by number: OnVisible, OnEnable, OnShow, OnFocused
+    local want = "warm,visible:true,event:9,event:5,event:1,event:3,visible:false"
+    assert(table.concat(log, ",") == want, table.concat(log, ","))
+  )");
+}
+
 TEST_P(ScriptTest, MaskAndRegistryFromScripts) {
   Run(R"(
     EventSystemManager.PushMask()
