@@ -111,6 +111,33 @@ TEST_P(ScriptTest, WarmTasksAndVisibilityCallbacksFromScripts) {
   )");
 }
 
+// A script listener that removes the next listener and destroys the assembly
+// it hears while the show walks them: the walk ends over the listeners as
+// they stood when it began, and destruction hides the assembly once more.
+TEST_P(ScriptTest, AListenerThatDestroysItsAssemblyWhileShowing) {
+  auto* a = MakeNode<Assembly>("a", nullptr, Mode::GameObjectActive, false);
+  SetObject("a", a);
+  engine::Ref<UIAssembly> ref(a);
+  Run(R"(
+    log = {}
+    local T = UIAssembly.UIEventType
+    local function second() log[#log + 1] = "second" end
+    a:On(T.OnShow, function()
+      log[#log + 1] = "first"
+      a:Off(T.OnShow, second)
+      a:Destroy()
+      collectgarbage()
+    end)
+    a:On(T.OnShow, second)
+    a.onHide:AddListener(function() log[#log + 1] = "hide" end)
+    a:Show()
+    assert(a.aboutToDestroy)
+  )");
+  Tick();
+  EXPECT_TRUE(ref.IsNull());
+  Run(R"(assert(table.concat(log, ",") == "first,second,hide", table.concat(log, ",")))");
+}
+
 TEST_P(ScriptTest, MaskAndRegistryFromScripts) {
   Run(R"(
     EventSystemManager.PushMask()
