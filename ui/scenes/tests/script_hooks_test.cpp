@@ -411,5 +411,35 @@ TEST_F(ScriptFramesTest, ACoroutineAwaitsTransitionsAcrossFrames) {
   EXPECT_EQ(lua_gettop(vm->State()), 0);
 }
 
+// The scene is destroyed while a script coroutine awaits its transition:
+// the coroutine's promise is rejected, its next resume reads the scene as
+// gone, and its hook is never called on the dead scene.
+TEST_F(ScriptFramesTest, TheSceneDiesWhileACoroutineAwaitsIt) {
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  SetGlobal("scene", scene);
+  uitest::FrameCoroutine co(*vm);
+  ASSERT_TRUE(co.Start(R"(
+    log = {}
+    scene.onPageTransition = function(e) log[#log + 1] = e.toPage .. ":" .. e.moment end
+    local o = UIScene.PageTransitiveOptions.New()
+    o.toPageID = "shop"
+    local p = scene:ToPagePromise(o)
+    p:Catch(function(err)
+      log[#log + 1] = "caught:" .. tostring(tostring(err):find("UIScene destroyed before the transition ended", 1, true) ~= nil)
+    end)
+    while p.state == 0 do coroutine.yield() end
+    log[#log + 1] = "state:" .. p.state
+    local ok, err = pcall(function() return scene.currentPageID end)
+    log[#log + 1] = "read:" .. tostring(ok)
+  )"));
+  ASSERT_FALSE(co.Step());
+  engine::Destroy(scene->GetSceneObject());
+  ASSERT_TRUE(TickUntil([&] { return co.Step(); }));
+  EXPECT_EQ(Log(), "shop:0 caught:true state:2 read:false");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+  EXPECT_EQ(lua_gettop(vm->State()), 0);
+}
+
 }  // namespace
 }  // namespace ui_scenes_test
