@@ -1,5 +1,6 @@
 // The scene and page-manager hooks as scripts set, chain and remove them,
-// over pages loaded from a real bundle.
+// over pages loaded from a real bundle: each chunk runs on the main state and
+// inside coroutines, and one coroutine awaits transitions across frames.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "script/bind_lists.h"
 #include "ui/scenes/event_system_manager.h"
 #include "ui/scenes/tests/page_bundle_fixture.h"
+#include "ui/scenes/tests/script_threads.h"
 #include "ui/scenes/ui_page_manager.h"
 #include "ui/scenes/ui_scene.h"
 #include "ui/scenes/ui_scene_types.h"
@@ -20,7 +22,9 @@
 namespace ui_scenes_test {
 namespace {
 
-class ScriptHooksTest : public PageBundleTest {
+using uitest::LuaThread;
+
+class ScriptHooksTest : public PageBundleTest, public ::testing::WithParamInterface<LuaThread> {
  protected:
   void SetUp() override {
     PageBundleTest::SetUp();
@@ -41,7 +45,7 @@ class ScriptHooksTest : public PageBundleTest {
     s->saveStateWhenDestroy = save;
     return s;
   }
-  void Run(const std::string& code) { ASSERT_TRUE(luabind::testing::RunsOk(*vm, code)); }
+  void Run(const std::string& code) { ASSERT_TRUE(uitest::RunsOn(*vm, GetParam(), code)); }
   void SetGlobal(const char* name, engine::Object* o) {
     vm->PushObject(o);
     lua_setglobal(vm->State(), name);
@@ -54,6 +58,14 @@ class ScriptHooksTest : public PageBundleTest {
     std::string text = lua_tostring(vm->State(), -1);
     lua_pop(vm->State(), 1);
     return text;
+  }
+  // Nested types no bind list names yet: bound here the way the lists bind theirs.
+  void BindNestedTypes() {
+    for (const char* name : {"UIScene.EventType", "UIScene.SyncExecuteQueue", "UIScene.OrderAllocator"}) {
+      const engine::TypeInfo* t = engine::TypeRegistry::FindByScriptName(name);
+      ASSERT_NE(t, nullptr) << name;
+      vm->BindType(*t);
+    }
   }
   static std::shared_ptr<PageTransitiveOptions> To(const std::string& page, PageTransitiveMode mode) {
     auto o = std::make_shared<PageTransitiveOptions>();
@@ -68,7 +80,7 @@ class ScriptHooksTest : public PageBundleTest {
 
 // Both transition hooks hear every event with its record; a script chains a
 // second listener onto a hook by reading it back, and removes them with nil.
-TEST_F(ScriptHooksTest, TransitionHooksFromScripts) {
+TEST_P(ScriptHooksTest, TransitionHooksFromScripts) {
   UIScene* scene = MakeScene("Main", "home");
   ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
   SetGlobal("scene", scene);
@@ -116,7 +128,7 @@ TEST_F(ScriptHooksTest, TransitionHooksFromScripts) {
 
 // A script listener that raises fails the transition with its text, the
 // mask count comes back, and the next transition runs once it is removed.
-TEST_F(ScriptHooksTest, AScriptHookThatRaisesFailsTheTransition) {
+TEST_P(ScriptHooksTest, AScriptHookThatRaisesFailsTheTransition) {
   UIScene* scene = MakeScene("Main", "home");
   ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
   SetGlobal("scene", scene);
@@ -140,9 +152,72 @@ TEST_F(ScriptHooksTest, AScriptHookThatRaisesFailsTheTransition) {
   EXPECT_EQ(scene->currentPageID(), "home");
 }
 
+// A hook that raises inside a transition the script starts itself: the
+// script's call returns a rejected promise with the hook's text, the mask
+// count comes back, and the script's next transition runs without the hook.
+TEST_P(ScriptHooksTest, AHookRaisingInsideTheScriptsOwnCall) {
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  SetGlobal("scene", scene);
+  Run(R"(
+    log = {}
+    scene.onPageTransition = function(e)
+      if e.moment == UIScene.PageTransactionMoment.Before then error("before broke") end
+    end
+    local o = UIScene.PageTransitiveOptions.New()
+    o.toPageID = "shop"
+    o.transitiveMode = UIScene.PageTransitiveMode.Single
+    failed = scene:ToPagePromise(o)
+    failed:Catch(function(err) log[#log + 1] = "caught:" .. tostring(tostring(err):find("before broke", 1, true) ~= nil) end)
+    scene.onPageTransition = nil
+    next = scene:ToPagePromise(o)
+    o = nil
+    collectgarbage()
+  )");
+  ASSERT_TRUE(TickUntil([&] { return scene->currentPageID() == "shop" && !scene->inPageTransaction(); }));
+  Run(R"(
+    assert(failed.state == 2 and next.state == 1, failed.state .. " " .. next.state)
+    failed, next = nil, nil
+  )");
+  EXPECT_EQ(Log(), "caught:true");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+  ExpectLog(engine::LogType::Error, "before broke");
+  ExpectLog(engine::LogType::Exception, "before broke");
+}
+
+// A host callback cannot yield the script that made the host call, on the
+// main state or in a coroutine: a queued action that tries is reported and
+// the queue goes on; a transition hook that tries fails that transition.
+TEST_P(ScriptHooksTest, AScriptCallbackThatYieldsIsRefused) {
+  BindNestedTypes();
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  SetGlobal("scene", scene);
+  Run(R"(
+    log = {}
+    local q = UIScene.SyncExecuteQueue.New()
+    q:Queue(function() coroutine.yield() log[#log + 1] = "resumed" end)
+    q:Queue(function() log[#log + 1] = "next" end)
+    log[#log + 1] = "after"
+    scene.onPageTransition = function(e) coroutine.yield() end
+    local o = UIScene.PageTransitiveOptions.New()
+    o.toPageID = "shop"
+    failed = scene:ToPagePromise(o)
+    failed:Catch(function(err) log[#log + 1] = "caught:" .. tostring(tostring(err):find("attempt to yield", 1, true) ~= nil) end)
+    scene.onPageTransition = nil
+  )");
+  ASSERT_TRUE(TickUntil([&] { return !scene->inPageTransaction(); }));
+  EXPECT_EQ(Log(), "next after caught:true");
+  EXPECT_EQ(scene->currentPageID(), "home");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+  ExpectLog(engine::LogType::Error, "A host callback cannot yield");
+  ExpectLog(engine::LogType::Exception, "attempt to yield");
+  Run("failed = nil collectgarbage()");
+}
+
 // One-shot script hooks that clear themselves while running: the call they
 // are in finishes, and the next transition hears nothing.
-TEST_F(ScriptHooksTest, AHookThatClearsItselfWhileRunning) {
+TEST_P(ScriptHooksTest, AHookThatClearsItselfWhileRunning) {
   UIScene* scene = MakeScene("Main", "home");
   ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
   SetGlobal("scene", scene);
@@ -169,7 +244,7 @@ TEST_F(ScriptHooksTest, AHookThatClearsItselfWhileRunning) {
 
 // The restore hooks get the saved top page and the new scene; set to nil,
 // they stay silent on the next restore.
-TEST_F(ScriptHooksTest, RecoverHooksFromScripts) {
+TEST_P(ScriptHooksTest, RecoverHooksFromScripts) {
   UIScene* scene = MakeScene("Main", "home", true);
   ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
   ASSERT_TRUE(Settle(scene->ToPagePromise(To("shop", PageTransitiveMode::Additive))));
@@ -200,7 +275,7 @@ TEST_F(ScriptHooksTest, RecoverHooksFromScripts) {
 // scene restores it: the initialisation fails with a clear error, the stack
 // stays empty and the next transition runs. A loop made in the live stack is
 // refused by every walk over it.
-TEST_F(ScriptHooksTest, ALoopingSavedChainIsRefused) {
+TEST_P(ScriptHooksTest, ALoopingSavedChainIsRefused) {
   Run(R"(
     a = UIScene.PageNode.New() a.pageID = "home"
     b = UIScene.PageNode.New() b.pageID = "shop"
@@ -237,13 +312,8 @@ TEST_F(ScriptHooksTest, ALoopingSavedChainIsRefused) {
 
 // The scene's top page ID and pages node, and its small nested types, as
 // scripts read and drive them.
-TEST_F(ScriptHooksTest, SceneMembersAndNestedTypesFromScripts) {
-  // Nested types no bind list names yet: bound here the way the lists bind theirs.
-  for (const char* name : {"UIScene.EventType", "UIScene.SyncExecuteQueue", "UIScene.OrderAllocator"}) {
-    const engine::TypeInfo* t = engine::TypeRegistry::FindByScriptName(name);
-    ASSERT_NE(t, nullptr) << name;
-    vm->BindType(*t);
-  }
+TEST_P(ScriptHooksTest, SceneMembersAndNestedTypesFromScripts) {
+  BindNestedTypes();
   UIScene* scene = MakeScene("Main", "home");
   SetGlobal("scene", scene);
   Run(R"(
@@ -272,7 +342,7 @@ TEST_F(ScriptHooksTest, SceneMembersAndNestedTypesFromScripts) {
 
 // onPagePrepared hears each page the manager caches; read back it is the
 // same function; removed, it hears nothing more.
-TEST_F(ScriptHooksTest, PagePreparedFromScripts) {
+TEST_P(ScriptHooksTest, PagePreparedFromScripts) {
   Run(R"(
     log = {}
     prepared = function(page) log[#log + 1] = page.name .. ":" .. tostring(page.hasAwake) end
@@ -287,6 +357,88 @@ TEST_F(ScriptHooksTest, PagePreparedFromScripts) {
   EXPECT_FALSE(UIPageManager::onPagePrepared());
   ASSERT_TRUE(Settle(UIPageManager::LoadAsync("shop")));
   EXPECT_EQ(Log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ScriptHooksTest, UI_SCRIPT_THREADS, uitest::ThreadName);
+
+// One script coroutine, resumed once per frame, that awaits the scene's
+// initialisation, a transition and a back across ticks with a hook set and a
+// promise callback pending while it is suspended.
+class ScriptFramesTest : public ScriptHooksTest {};
+
+TEST_F(ScriptFramesTest, ACoroutineAwaitsTransitionsAcrossFrames) {
+  UIScene* scene = MakeScene("Main", "home");
+  SetGlobal("scene", scene);
+  BindNestedTypes();
+  uitest::FrameCoroutine co(*vm);
+  ASSERT_TRUE(co.Start(R"(
+    log = {}
+    local function await(p)
+      local frames = 0
+      while p.state == 0 do frames = frames + 1 coroutine.yield() end
+      return frames
+    end
+    local waited = await(scene:WaitInitializeEnd())
+    assert(scene.IsInitlized and scene.currentPageID == "home", tostring(scene.currentPageID))
+    scene.onPageTransition = function(e) log[#log + 1] = e.toPage .. ":" .. e.moment end
+    local o = UIScene.PageTransitiveOptions.New()
+    o.toPageID = "shop"
+    o.transitiveMode = UIScene.PageTransitiveMode.Single
+    local p = scene:ToPagePromise(o)
+    p:Then(function() log[#log + 1] = "then:" .. tostring(scene.currentPageID) end)
+    o = nil
+    collectgarbage()
+    waited = waited + await(p)
+    assert(p.state == 1, tostring(p.result))
+    log[#log + 1] = "to:" .. scene.currentPageID
+    local q = UIScene.SyncExecuteQueue.New()
+    q:Queue(function() log[#log + 1] = "queued:" .. tostring(q.executing) end)
+    coroutine.yield()
+    local back = scene:BackPromise()
+    waited = waited + await(back)
+    assert(back.state == 1, tostring(back.result))
+    log[#log + 1] = "back:" .. scene.currentPageID .. ":" .. tostring(scene:IsPageInStack("shop"))
+    scene.onPageTransition = nil
+    q = nil
+    collectgarbage()
+    log[#log + 1] = "waited:" .. tostring(waited > 0)
+  )"));
+  ASSERT_TRUE(TickUntil([&] { return co.Step(); }));
+  EXPECT_EQ(Log(), "shop:0 shop:1 then:shop to:shop queued:true home:0 home:1 back:home:false waited:true");
+  EXPECT_FALSE(scene->onPageTransition);
+  EXPECT_EQ(scene->currentPageID(), "home");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+  EXPECT_EQ(lua_gettop(vm->State()), 0);
+}
+
+// The scene is destroyed while a script coroutine awaits its transition:
+// the coroutine's promise is rejected, its next resume reads the scene as
+// gone, and its hook is never called on the dead scene.
+TEST_F(ScriptFramesTest, TheSceneDiesWhileACoroutineAwaitsIt) {
+  UIScene* scene = MakeScene("Main", "home");
+  ASSERT_TRUE(Settle(scene->WaitInitializeEnd()));
+  SetGlobal("scene", scene);
+  uitest::FrameCoroutine co(*vm);
+  ASSERT_TRUE(co.Start(R"(
+    log = {}
+    scene.onPageTransition = function(e) log[#log + 1] = e.toPage .. ":" .. e.moment end
+    local o = UIScene.PageTransitiveOptions.New()
+    o.toPageID = "shop"
+    local p = scene:ToPagePromise(o)
+    p:Catch(function(err)
+      log[#log + 1] = "caught:" .. tostring(tostring(err):find("UIScene destroyed before the transition ended", 1, true) ~= nil)
+    end)
+    while p.state == 0 do coroutine.yield() end
+    log[#log + 1] = "state:" .. p.state
+    local ok, err = pcall(function() return scene.currentPageID end)
+    log[#log + 1] = "read:" .. tostring(ok)
+  )"));
+  ASSERT_FALSE(co.Step());
+  engine::Destroy(scene->GetSceneObject());
+  ASSERT_TRUE(TickUntil([&] { return co.Step(); }));
+  EXPECT_EQ(Log(), "shop:0 caught:true state:2 read:false");
+  EXPECT_EQ(EventSystemManager::maskCount(), 0);
+  EXPECT_EQ(lua_gettop(vm->State()), 0);
 }
 
 }  // namespace
