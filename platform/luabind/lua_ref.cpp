@@ -80,8 +80,11 @@ bool LuaFunction::Call(engine::CallStack& stack, int nargs) {
     const char* msg = lua_tostring(s.L, -1);
     std::string text = msg ? msg : "(error object is not a string)";
     // A callback runs inside a host call, which a coroutine cannot yield across: say so.
-    if (text.find("attempt to yield") != std::string::npos)
+    if (text.find("attempt to yield") != std::string::npos) {
       text = "A host callback cannot yield (the host is waiting for its result): " + text;
+      lua_pop(s.L, 1);  // the caller reads the same text as the log
+      lua_pushlstring(s.L, text.data(), text.size());
+    }
     LuaVm::ReportError(text);
   }
   s.ReadResult(s.handler + 1);

@@ -203,7 +203,7 @@ TEST_P(ScriptHooksTest, AScriptCallbackThatYieldsIsRefused) {
     local o = UIScene.PageTransitiveOptions.New()
     o.toPageID = "shop"
     failed = scene:ToPagePromise(o)
-    failed:Catch(function(err) log[#log + 1] = "caught:" .. tostring(tostring(err):find("attempt to yield", 1, true) ~= nil) end)
+    failed:Catch(function(err) log[#log + 1] = "caught:" .. tostring(tostring(err):find("A host callback cannot yield", 1, true) ~= nil) end)
     scene.onPageTransition = nil
   )");
   ASSERT_TRUE(TickUntil([&] { return !scene->inPageTransaction(); }));
@@ -211,7 +211,7 @@ TEST_P(ScriptHooksTest, AScriptCallbackThatYieldsIsRefused) {
   EXPECT_EQ(scene->currentPageID(), "home");
   EXPECT_EQ(EventSystemManager::maskCount(), 0);
   ExpectLog(engine::LogType::Error, "A host callback cannot yield");
-  ExpectLog(engine::LogType::Exception, "attempt to yield");
+  ExpectLog(engine::LogType::Exception, "A host callback cannot yield");
   Run("failed = nil collectgarbage()");
 }
 
