@@ -149,7 +149,8 @@ void RegisterServiceTypes() {
 void RegisterServiceStartupHooks() {
   static const bool once = [] {
     engine::RegisterStartupHook(engine::StartupPhase::AfterSceneLoad, [] { Countly::CountlyBehaviour::Launch(); });
-    engine::RegisterStartupHook(engine::StartupPhase::AfterSceneLoad, [] { FirebaseHelper::Initialize(); });
+    // Checks the dependencies unless an earlier call has already done so (one status line).
+    engine::RegisterStartupHook(engine::StartupPhase::AfterSceneLoad, [] { (void)FirebaseHelper::IsAvailable(); });
     engine::RegisterStartupHook(engine::StartupPhase::AfterSceneLoad, [] { FacebookHelper::Initialize(); });
     engine::RegisterStartupHook(engine::StartupPhase::AfterSceneLoad, [] { SocialHelper::Initialize(); });
     return true;
