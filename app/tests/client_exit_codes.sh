@@ -60,45 +60,41 @@ fresh plugin_env_without_table
 echo 'local x = 1' >"$work/plugin_env_without_table/resources/LuaEnv/plugin.txt"
 expect plugin_env_without_table 2 "the plugin environment 'LuaEnv/plugin.txt'"
 
-# A plugin whose __main raises: the sample's bundles repacked with a new main.lua.
-fresh main_raises
-cp -r "$source/bundles" "$work/main_raises_src"
-cat >"$work/main_raises_src/resupdater/main.lua.txt" <<'LUA'
+# repacked NAME CODE TEXT: the sample's bundles repacked with the main.lua read
+# from standard input, then `expect NAME CODE TEXT`.
+repacked() {
+  fresh "$1"
+  cp -r "$source/bundles" "$work/$1_src"
+  cat >"$work/$1_src/resupdater/main.lua.txt"
+  rm -rf "$work/$1/streaming"
+  if ! "$packer" "$work/$1_src" "$work/$1/streaming" >/dev/null; then
+    echo "FAIL $1: the packer failed"
+    failures=$((failures + 1))
+  else
+    expect "$1" "$2" "$3"
+  fi
+}
+
+# A plugin whose __main raises.
+repacked main_raises 2 "the plugin 'resupdater' raised an error in its __main" <<'LUA'
 plugins.resupdater = {
   __main = function()
     error("the update server is not configured")
   end,
 }
 LUA
-rm -rf "$work/main_raises/streaming"
-if ! "$packer" "$work/main_raises_src" "$work/main_raises/streaming" >/dev/null; then
-  echo "FAIL main_raises: the packer failed"
-  failures=$((failures + 1))
-else
-  expect main_raises 2 "the plugin 'resupdater' raised an error in its __main"
-fi
 
 # A __main that returns after a listener of its own raised is not a failed boot.
-fresh main_survives_a_listener
-cp -r "$source/bundles" "$work/main_survives_src"
-cat >"$work/main_survives_src/resupdater/main.lua.txt" <<'LUA'
+repacked main_survives_a_listener 0 "the game quit after" <<'LUA'
 plugins.resupdater = {
   __main = function()
     local e = LuaTarnEvent_int.New()
     e:AddListener(function() error("a listener broke") end)
     e:Invoke(1)
-    print("main returned")
     TarnEngine.Application.Quit()
   end,
 }
 LUA
-rm -rf "$work/main_survives_a_listener/streaming"
-if ! "$packer" "$work/main_survives_src" "$work/main_survives_a_listener/streaming" >/dev/null; then
-  echo "FAIL main_survives_a_listener: the packer failed"
-  failures=$((failures + 1))
-else
-  expect main_survives_a_listener 0 "the game quit after"
-fi
 
 # The unbroken sample still quits by itself.
 fresh sample
