@@ -649,10 +649,11 @@ Hash128 AssetBundle::ComputeContentHash() const {
         continue;
       }
       chunk.resize(static_cast<size_t>(std::min<uint64_t>(e.size, 256 * 1024)));
+      const uint64_t size = e.size;  // a structured binding cannot be captured by clang 14
       InflateEntry(
-          source_->zip, e.index, e.size, bundle_format::kAssetPrefix + p,
+          source_->zip, e.index, size, bundle_format::kAssetPrefix + p,
           [&](uint64_t done) {
-            return std::pair<void*, zip_uint64_t>(chunk.data(), std::min<uint64_t>(chunk.size(), e.size - done));
+            return std::pair<void*, zip_uint64_t>(chunk.data(), std::min<uint64_t>(chunk.size(), size - done));
           },
           [&](void* at, uint64_t n) {
             b.Append(std::span<const uint8_t>(static_cast<const uint8_t*>(at), static_cast<size_t>(n)));
