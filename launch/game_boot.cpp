@@ -66,7 +66,6 @@ struct BootState {
   GameBoot::LuaBooter booter;
   bool bootEnded = false;
   std::string fault;                    // the first built-in content that did not load
-  std::atomic<int> bindingErrors{0};    // errors the script binding has reported
 };
 BootState& S() {
   static BootState* s = [] {
@@ -79,7 +78,6 @@ BootState& S() {
       b.booter = nullptr;
       b.bootEnded = false;
       b.fault.clear();
-      b.bindingErrors = 0;
       GameBoot::progressBar = nullptr;
       GameBoot::des = nullptr;
       GameBoot::progressText = nullptr;
@@ -186,15 +184,11 @@ std::string ReadWholeFile(const std::string& file) {
 void GameBoot::AppLaunch() {
   ApplyLogConfig();
   ULogSystem::Logger* binding = &ULogSystem::GetLogger(kBindingLoggerName);
-  BootState* state = &S();
-  luabind::SetLogHook([binding, state](int level, std::string_view message) {
+  luabind::SetLogHook([binding](int level, std::string_view message) {
     switch (level) {
       case luabind::kLogDebug: binding->Log(std::string(message)); break;
       case luabind::kLogWarning: binding->Warn(std::string(message)); break;
-      case luabind::kLogError:
-        state->bindingErrors.fetch_add(1, std::memory_order_relaxed);
-        binding->Error(std::string(message));
-        break;
+      case luabind::kLogError: binding->Error(std::string(message)); break;
       default: break;
     }
   });
@@ -614,7 +608,6 @@ std::string GameBoot::BootFault() {
   return s.fault;
 }
 
-int GameBoot::BindingErrorCount() { return S().bindingErrors.load(std::memory_order_relaxed); }
 
 bool GameBoot::HasBootEnded() {
   BootState& s = S();

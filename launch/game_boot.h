@@ -114,9 +114,6 @@ class GameBoot : public engine::Behaviour {
   // What of the built-in UI (group, bundles, page register) did not load in this engine,
   // naming it; empty when all did. The boot goes on either way.
   static std::string BootFault();
-  // The errors the script binding has reported through its log hook since AppLaunch
-  // (script errors raised in protected calls among them), in this engine.
-  static int BindingErrorCount();
 
   // Replaces LuaManager::Boot (null restores it); tests.
   static void SetLuaBooter(LuaBooter booter);

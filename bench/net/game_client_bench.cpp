@@ -164,6 +164,24 @@ BENCHMARK(BM_ClientRoundTrip)->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark:
 // The floor's round trips per second by requests in flight, for the client's rows.
 std::map<int, double> g_floor_rt;
 
+// Runs `once` (one batch of `inFlight` round trips; false when a reply is missing)
+// `warm` times untimed, then once per iteration; returns round trips per second.
+template <class Once>
+double TimeRoundTrips(benchmark::State& state, int inFlight, int warm, Once once) {
+  for (int i = 0; i < warm; ++i) once();
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    if (!once()) {
+      state.SkipWithError("no reply");
+      break;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double rt = static_cast<double>(state.iterations()) * inFlight / seconds;
+  state.counters["rt_per_s"] = rt;
+  return rt;
+}
+
 void BM_PlainSocketTcp(benchmark::State& state) {
   const int inFlight = static_cast<int>(state.range(0));
   DevServer::GameServerOptions options;
@@ -213,18 +231,7 @@ void BM_PlainSocketTcp(benchmark::State& state) {
     }
     return true;
   };
-  for (int i = 0; i < 200; ++i) once();
-  const auto t0 = Clock::now();
-  for (auto _ : state) {
-    if (!once()) {
-      state.SkipWithError("no reply");
-      break;
-    }
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  const double rt = static_cast<double>(state.iterations()) * inFlight / seconds;
-  g_floor_rt[inFlight] = rt;
-  state.counters["rt_per_s"] = rt;
+  g_floor_rt[inFlight] = TimeRoundTrips(state, inFlight, 200, once);
   ::close(fd);
   server.Stop();
 }
@@ -247,17 +254,7 @@ void BM_ClientTcp(benchmark::State& state) {
     }
     return world.Until([&] { return done == inFlight; });
   };
-  for (int i = 0; i < 1000; ++i) once();  // warm the pools
-  const auto t0 = Clock::now();
-  for (auto _ : state) {
-    if (!once()) {
-      state.SkipWithError("no reply");
-      break;
-    }
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  const double rt = static_cast<double>(state.iterations()) * inFlight / seconds;
-  state.counters["rt_per_s"] = rt;
+  const double rt = TimeRoundTrips(state, inFlight, 1000, once);  // the warm-up fills the pools
   if (auto floor = g_floor_rt.find(inFlight); floor != g_floor_rt.end() && floor->second > 0) {
     state.counters["vs_floor"] = rt / floor->second;
   }
