@@ -60,34 +60,6 @@ bool AddRecord(StringTable& table, std::vector<std::string>& words) {
   return true;
 }
 
-// Walks a parsed document's text once more for the member names of its top
-// level, refusing a table key given twice (the parsed tree keeps only one).
-// The text has passed the capped parse, so its depth is bounded.
-class TopLevelNames : public nlohmann::json_sax<nlohmann::ordered_json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_, true; }
-  bool end_object() override { return --depth_, true; }
-  bool start_array(std::size_t) override { return ++depth_, true; }
-  bool end_array() override { return --depth_, true; }
-  bool key(string_t& name) override {
-    if (depth_ == 1 && name != "language" && name != "moduleName" && !seen_.insert(name).second)
-      throw engine::Exception("duplicate key:" + name);
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  int depth_ = 0;
-  std::unordered_set<std::string> seen_;
-};
-
 }  // namespace
 
 void DecoderImpl::SetClock(Clock clock) { ClockSlot() = std::move(clock); }
@@ -133,12 +105,20 @@ engine::Routine DecoderImpl::CSVDecodeAsync(std::string content, ProgressCallbac
 std::shared_ptr<Collection> DecoderImpl::JsonDecode(std::string_view content) {
   // Read through the capped parse: a table nested past the house depth cap is
   // refused before anything walks it.
-  const nlohmann::ordered_json doc = engine::serial::ParseOrderedJson(content);
+  // The parser keeps the last of two equal member names; the table refuses them.
+  std::unordered_set<std::string> seen;
+  const nlohmann::ordered_json::parser_callback_t check = [&seen](int depth, nlohmann::ordered_json::parse_event_t event,
+                                                                   nlohmann::ordered_json& parsed) {
+    if (depth == 1 && event == nlohmann::ordered_json::parse_event_t::key) {
+      const std::string& name = parsed.get_ref<const std::string&>();
+      if (name != "language" && name != "moduleName" && !seen.insert(name).second)
+        throw engine::Exception("duplicate key:" + name);
+    }
+    return true;
+  };
+  const nlohmann::ordered_json doc = engine::serial::ParseOrderedJson(content, check);
   if (doc.is_discarded()) throw engine::FormatError("a localize file is not valid JSON");
   if (!doc.is_object()) throw engine::Exception("a localize file must hold one JSON object");
-  // The parser keeps the last of two equal member names; the table refuses them.
-  TopLevelNames names;
-  nlohmann::ordered_json::sax_parse(content.begin(), content.end(), &names);
   auto table = std::make_shared<StringTable>();
   auto collection = std::make_shared<Collection>(table);
   for (auto it = doc.begin(); it != doc.end(); ++it) {

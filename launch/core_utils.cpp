@@ -92,9 +92,7 @@ std::string CoreUtils::FormatTimeFromSeconds(double seconds, const std::string& 
   // NaN and infinities fail this test too.
   if (!(std::fabs(rounded) < static_cast<double>(kMaxMillis)))
     throw engine::ArgumentOutOfRangeError("value", "Value to add was out of range.");
-  const int64_t millis = static_cast<int64_t>(rounded);
-  if (millis <= -kMaxMillis || millis >= kMaxMillis)
-    throw engine::ArgumentOutOfRangeError("value", "Value to add was out of range.");
+  const int64_t millis = static_cast<int64_t>(rounded);  // truncation keeps it inside the bound
   const int64_t ticks = kDaysTo1970 * kTicksPerDay + millis * kTicksPerMillisecond;
   if (ticks < 0 || ticks > kMaxTicks)
     throw engine::ArgumentOutOfRangeError("value",

@@ -92,6 +92,12 @@ std::string AssetBundleRuntimeLoader::assetsPathInternal() const {
   return engine::Application::streamingAssetsPath() + "/" + name();
 }
 
+bool AssetBundleRuntimeLoader::InternalPathIsSafe() const {
+  if (engine::bundle_format::IsSafeRelativePath(name())) return true;
+  Debug::LogError("load assetbundle failed: the name leaves the streaming folder: " + name());
+  return false;
+}
+
 void AssetBundleRuntimeLoader::FixUrl() {
   if (!_urls.empty()) {
     _isStreamingAssetsURL = false;
@@ -182,10 +188,7 @@ bool AssetBundleRuntimeLoader::LoadFromInternalSync() {
     Debug::LogError("not configrated as internal: " + name());
     return false;
   }
-  if (!engine::bundle_format::IsSafeRelativePath(name())) {
-    Debug::LogError("load assetbundle failed: the name leaves the streaming folder: " + name());
-    return false;
-  }
+  if (!InternalPathIsSafe()) return false;
   std::string error;
   auto bundle = engine::AssetBundle::TryLoadFromFile(assetsPathInternal(), &error);
   if (!bundle) {
@@ -240,10 +243,7 @@ engine::Routine AssetBundleRuntimeLoader::LoadRoutine(std::shared_ptr<AssetBundl
     for (const std::string& url : urls) {
       std::shared_ptr<engine::AssetBundle> bundle;
       if (self->isInternal()) {
-        if (!engine::bundle_format::IsSafeRelativePath(self->name())) {
-          Debug::LogError("load assetbundle failed: the name leaves the streaming folder: " + self->name());
-          break;
-        }
+        if (!self->InternalPathIsSafe()) break;
         bundle = engine::AssetBundle::TryLoadFromFile(self->assetsPathInternal());
         if (!bundle) Debug::LogError("load assetbundle failed, url = " + self->assetsPathInternal());
       } else {

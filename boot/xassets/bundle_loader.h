@@ -94,6 +94,8 @@ class AssetBundleRuntimeLoader : public IAssetBundleLoader, public std::enable_s
   bool isHashMode() const { return _isHashMode; }
   const std::vector<std::string>& urls() const { return _urls; }
   std::string assetsPathInternal() const;
+  // Whether the name keeps assetsPathInternal() inside the streaming folder (logs when not).
+  bool InternalPathIsSafe() const;
 
   std::vector<std::string> GetAllAssetNames() const;
   bool AddProgressListener(const ProgressListener& f);

@@ -26,14 +26,19 @@ ThreadTimer::~ThreadTimer() {
 }
 
 void ThreadTimer::Schedule(std::chrono::milliseconds delay, Callback callback) {
+  bool earliest;
   {
     std::lock_guard lock(mutex_);
     if (stop_) return;
-    heap_.push_back(Entry{std::chrono::steady_clock::now() + delay, next_seq_++, std::move(callback)});
+    const uint64_t seq = next_seq_++;
+    heap_.push_back(Entry{std::chrono::steady_clock::now() + delay, seq, std::move(callback)});
     std::push_heap(heap_.begin(), heap_.end(), Later<Entry>);
     if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    earliest = heap_.front().seq == seq;
   }
-  wake_.notify_all();
+  // The loop sleeps until the earliest call: only a new earliest one needs to wake it
+  // (a request's time-out, later than every one before it, costs the loop nothing).
+  if (earliest) wake_.notify_all();
 }
 
 void ThreadTimer::Loop() {

@@ -295,12 +295,7 @@ Promise::Ptr Promise::ThenImpl(EventPromiseSuccess&& onSuccess, EventPromiseErro
         extra = std::make_unique<LinkExtra>();
         extra->onError = std::move(*onError);
       }
-      if (_linkCount == 0) {  // the common case, made in place
-        new (&_head) Link(syncMode, progressWeight, child, std::move(onSuccess), std::move(extra));
-        _linkCount = 1;
-      } else {
-        AddLink(syncMode, progressWeight, child, std::move(onSuccess), std::move(extra));
-      }
+      AddLink(syncMode, progressWeight, child, std::move(onSuccess), std::move(extra));
       ++_waitingCallbacks;
       QueueExecuteCallbacksIfCan();
     }

@@ -66,6 +66,14 @@ struct TcpConnection::State {
   void Shutdown() {
     if (fd) ::shutdown(fd.get(), SHUT_RDWR);
   }
+  // Closes both ways at once: ends a blocked read, a blocked write and a connect under way alike.
+  void Abort() {
+    _receiveOpen = false;
+    _sendOpen = false;
+    disposed = true;
+    connected = false;
+    Shutdown();
+  }
 
   // Reads what has already arrived, here and without waiting: the count, 0
   // when the peer closed, -1 when nothing is there yet (the reader waits then).
@@ -215,12 +223,7 @@ Task<void> TcpConnection::ConnectAsync(const std::string& host, int port) {
   if (s->connected.load()) throw SocketError(TKCP::IsConnected);
   std::weak_ptr<State> weak = s;
   LiveFrames::Watch(s->frames, weak, [weak] {
-    if (auto state = weak.lock()) {
-      state->_receiveOpen = state->_sendOpen = false;
-      state->disposed = true;
-      state->connected = false;
-      state->Shutdown();
-    }
+    if (auto state = weak.lock()) state->Abort();
   });
   TaskCompletionSource<void> done;
   s->writer.Post([raw = s.get(), host, port, done] {
@@ -356,15 +359,7 @@ Task<void> TcpConnection::CloseAsync() {
 
 namespace NetEngine {
 
-void TcpConnection::Abort() {
-  auto& s = *_state;
-  s._receiveOpen = false;
-  s._sendOpen = false;
-  s.disposed = true;
-  s.connected = false;
-  // Ends a blocked read, a blocked write and a connect under way alike.
-  s.Shutdown();
-}
+void TcpConnection::Abort() { _state->Abort(); }
 
 std::int64_t TcpConnection::PendingSendBytes() const { return _state->pendingBytes.load(); }
 

@@ -365,7 +365,7 @@ void ChannelMainWorker::CheckSendQueue(const session::TMessage& message) {
   if (waiting <= 0) return;  // with nothing waiting, a frame of any size may go
   std::int64_t frame = static_cast<std::int64_t>(session::kFramePrefixLength);
   try {
-    frame += message.byteLength();
+    frame = session::FrameLength(message);
   } catch (...) {
     // not encodable: the send itself fails, as it would anyway
   }
@@ -421,16 +421,6 @@ void ChannelMainWorker::TimeoutAfterSeconds(std::int32_t taskId, std::int64_t ti
     return;
   }
   VK::Async::ITimer& timer = _timer ? *_timer : VK::Async::DefaultTimer();
-  if (dynamic_cast<VK::Async::ThreadTimer*>(&timer)) {
-    // On the steady clock the time-outs wait in the channel's own queue, and
-    // the timer holds one call for the earliest: a request with the usual
-    // time-out, later than every one before it, costs the timer nothing.
-    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(seconds * 1000);
-    _timeouts.push_back({due, taskId, generation});
-    std::push_heap(_timeouts.begin(), _timeouts.end(), LaterTimeout);
-    ArmTimeouts(timer);
-    return;
-  }
   timer.Schedule(std::chrono::milliseconds(seconds * 1000), [fire] {
     if (VK::Async::detail::OnMainThread()) {
       fire();
@@ -439,41 +429,6 @@ void ChannelMainWorker::TimeoutAfterSeconds(std::int32_t taskId, std::int64_t ti
       engine::SyncContext::PostToCurrent(fire);
     }
   });
-}
-
-bool ChannelMainWorker::LaterTimeout(const PendingTimeout& a, const PendingTimeout& b) { return a.due > b.due; }
-
-void ChannelMainWorker::ArmTimeouts(VK::Async::ITimer& timer) {
-  if (_timeouts.empty()) return;
-  const auto next = _timeouts.front().due;
-  if (_armedTimeout && *_armedTimeout <= next) return;  // a call comes in time for it
-  _armedTimeout = next;
-  const auto delay = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-  std::weak_ptr<ChannelMainWorker> weak = weak_from_this();
-  auto fire = [weak, next] {
-    if (auto channel = weak.lock()) channel->RunDueTimeouts(next);
-  };
-  timer.Schedule(std::max(delay, std::chrono::milliseconds(0)), [fire] {
-    if (VK::Async::detail::OnMainThread()) {
-      fire();
-    } else {
-      engine::SyncContext::PostToCurrent(fire);
-    }
-  });
-}
-
-void ChannelMainWorker::RunDueTimeouts(std::chrono::steady_clock::time_point armed) {
-  if (_armedTimeout && *_armedTimeout == armed) _armedTimeout.reset();
-  const auto now = std::chrono::steady_clock::now();
-  while (!_timeouts.empty() && _timeouts.front().due <= now) {
-    std::pop_heap(_timeouts.begin(), _timeouts.end(), LaterTimeout);
-    const PendingTimeout due = _timeouts.back();
-    _timeouts.pop_back();
-    // Completing a waiter runs its flow here, which may add time-outs.
-    if (due.generation == _generation) _taskSourceManager.TrySetResult(due.taskId, nullptr);
-  }
-  VK::Async::ITimer& timer = _timer ? *_timer : VK::Async::DefaultTimer();
-  ArmTimeouts(timer);
 }
 
 void ChannelMainWorker::BreakConnection() {

@@ -179,15 +179,6 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   void OnKickDown(const std::shared_ptr<session::LogoutRequest>& kick);
   void OnConnectionBroken();
   void CheckSendQueue(const session::TMessage& message);
-  // The time-outs on the steady clock, earliest first, with one timer call armed for the earliest.
-  struct PendingTimeout {
-    std::chrono::steady_clock::time_point due;
-    std::int32_t taskId;
-    std::uint64_t generation;
-  };
-  static bool LaterTimeout(const PendingTimeout& a, const PendingTimeout& b);
-  void ArmTimeouts(VK::Async::ITimer& timer);
-  void RunDueTimeouts(std::chrono::steady_clock::time_point armed);
   // Joins the channel to the teardown of the engine whose main thread starts
   // the connection (once per engine).
   void Register();
@@ -217,8 +208,6 @@ class ChannelMainWorker : public std::enable_shared_from_this<ChannelMainWorker>
   bool _tearingDown = false;
   engine::SyncContext* _home = nullptr;
   LiveFrames::Counter _frames = LiveFrames::Make();
-  std::vector<PendingTimeout> _timeouts;  // a binary heap
-  std::optional<std::chrono::steady_clock::time_point> _armedTimeout;
   VK::Async::ITimer* _timer = nullptr;
   int _connectTimeoutMs = 10000;
   int _tcpSendBufferBytes = 0;

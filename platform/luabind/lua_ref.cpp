@@ -26,11 +26,7 @@ LuaRef& LuaRef::operator=(LuaRef&& o) noexcept {
   return *this;
 }
 
-bool LuaRef::Push() const {
-  if (!life_ || !life_->L) return false;
-  lua_rawgeti(life_->L, LUA_REGISTRYINDEX, ref_);
-  return true;
-}
+bool LuaRef::Push() const { return life_ && Push(life_->L); }
 
 bool LuaRef::Push(lua_State* L) const {
   if (!life_ || !life_->L) return false;

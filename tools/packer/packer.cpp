@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/engine/base/replace_file.h"
 #include "platform/engine/bundles/asset_bundle.h"
 #include "platform/engine/reflection/serialization.h"
 
@@ -124,24 +125,8 @@ void CheckName(const std::string& name, const char* what, const std::string& whe
 
 // Writes through a temporary file and a rename; a failure leaves neither behind.
 void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  std::error_code ec;
-  fs::create_directories(p.parent_path(), ec);
-  if (ec) throw PackError("cannot make the folder " + p.parent_path().string() + ": " + ec.message());
-  fs::path tmp = p;
-  tmp += ".tmp";
-  bool ok;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    ok = static_cast<bool>(out);
-  }
-  if (ok) fs::rename(tmp, p, ec);
-  if (!ok || ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    throw PackError("cannot write " + p.string() + (ec ? ": " + ec.message() : std::string()));
-  }
+  std::string why;
+  if (!engine::ReplaceFile(p, bytes, why)) throw PackError("cannot write " + p.string() + ": " + why);
 }
 
 }  // namespace

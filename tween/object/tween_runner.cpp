@@ -1,6 +1,7 @@
 #include "tween/object/tween_runner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "platform/engine/diagnostics/log_console.h"
@@ -110,9 +111,13 @@ void ReadDeltas() {
   ReadDeltas();
   engine::Engine* e = engine::Engine::Current();
   if (!e) return;  // no engine: read at every pass
-  // Time reads the current engine, so only that engine's frames refresh the copy.
-  e->AddPhaseHook(engine::FramePhase::Input, [e] {
-    if (engine::Engine::Current() == e && g_deltas.engine == e) ReadDeltas();
+  // Time reads the current engine, so only that engine's frames refresh the copy,
+  // and only through the newest hook: one left on an engine that outlived a reset
+  // does nothing.
+  static uint64_t generation = 0;
+  const uint64_t mine = ++generation;
+  e->AddPhaseHook(engine::FramePhase::Input, [e, mine] {
+    if (generation == mine && engine::Engine::Current() == e && g_deltas.engine == e) ReadDeltas();
   });
   g_deltas.engine = e;
 }

@@ -172,7 +172,8 @@ void UIVisiblity::RedirectParentUI() {
     // A node kept a link to a parent it has since left (it was moved to a place without a
     // node above), and that parent now sits below it. The links above `found` that no longer
     // follow the object tree are stale: drop them, then link as usual.
-    for (UIVisiblity* n = found; n && n != this;) {
+    size_t steps = 0;
+    for (UIVisiblity* n = found; n && n != this && ++steps <= kMaxLinkDepth;) {
       UIVisiblity* up = n->_parent.Get();
       if (up && FindParentUIVisiblity(n->GetSceneObject(), false) != up) {
         up->RemoveChild(n);

@@ -63,19 +63,19 @@ class IndexReader : public nlohmann::json_sax<Json> {
  public:
   explicit IndexReader(Index& idx) : idx_(idx) {}
 
-  bool null() override { return Scalar(Kind::Other); }
-  bool boolean(bool) override { return Scalar(Kind::Other); }
+  bool null() override { return Scalar(); }
+  bool boolean(bool) override { return Scalar(); }
   bool number_integer(number_integer_t v) override { return Integer(v); }
   bool number_unsigned(number_unsigned_t v) override {
     return Integer(v > static_cast<number_unsigned_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v));
   }
-  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::Other); }
-  bool binary(binary_t&) override { return Scalar(Kind::Other); }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+  bool binary(binary_t&) override { return Scalar(); }
   bool string(string_t& v) override {
     if (depth_ == 1) {
       if (key_ == "name") name_ = std::move(v);
       else if (key_ == "hash") hash_ = std::move(v);
-      else return Scalar(Kind::Other);
+      else return Scalar();
       return true;
     }
     if (depth_ == 2 && in_assets_) return Fail("bundle index has a malformed asset record");
@@ -118,12 +118,11 @@ class IndexReader : public nlohmann::json_sax<Json> {
   std::optional<std::string> name_, hash_;
 
  private:
-  enum class Kind { Other };
   bool Fail(std::string why) {
     if (error_.empty()) error_ = std::move(why);
     return false;
   }
-  bool Scalar(Kind) {
+  bool Scalar() {
     if (depth_ == 0) return Fail("bundle index is not a JSON object");
     if (depth_ == 1) {
       if (key_ == "format") format_.reset();
@@ -142,7 +141,7 @@ class IndexReader : public nlohmann::json_sax<Json> {
       format_ = v;
       return true;
     }
-    return Scalar(Kind::Other);
+    return Scalar();
   }
   bool Open(bool array) {
     if (depth_ == 1) {  // a member's value
@@ -152,7 +151,7 @@ class IndexReader : public nlohmann::json_sax<Json> {
         assets_done_ = false;
         idx_.assets.clear();
       } else {
-        Scalar(Kind::Other);
+        Scalar();
       }
     } else if (depth_ == 2 && in_assets_) {  // an asset record
       if (array) return Fail("bundle index has a malformed asset record");
@@ -626,8 +625,12 @@ std::string AssetBundle::ReadBytes(const std::string& path, const Entry& e) cons
   return out;
 }
 
+std::map<std::string, AssetBundle::Entry, std::less<>>::iterator AssetBundle::FindEntry(const std::string& path) {
+  return HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path);
+}
+
 std::string AssetBundle::ReadAssetBytes(const std::string& path) const {
-  auto it = HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path);
+  auto it = FindEntry(path);
   if (it == entries_.end()) throw BundleFormatError("bundle " + name_ + " holds no asset " + path);
   return ReadBytes(it->first, it->second);
 }
@@ -665,7 +668,7 @@ Hash128 AssetBundle::ComputeContentHash() const {
 }
 
 bool AssetBundle::Contains(const std::string& path) const {
-  return !unloaded_ && (HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path)) != entries_.end();
+  return !unloaded_ && FindEntry(path) != entries_.end();
 }
 
 Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
@@ -697,7 +700,7 @@ Ref<Object> AssetBundle::Decode(const std::string& path, Entry& e) {
 
 Ref<Object> AssetBundle::LoadAsset(const std::string& path, const TypeInfo* type) {
   if (unloaded_) return nullptr;
-  auto it = HasUpper(path) ? entries_.find(Lower(path)) : entries_.find(path);
+  auto it = FindEntry(path);
   if (it == entries_.end()) return nullptr;
   Ref<Object> r = it->second.loaded ? it->second.loaded : Decode(it->first, it->second);
   return IsOfType(r.Get(), type) ? r : Ref<Object>();

@@ -129,6 +129,11 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   static std::shared_ptr<AssetBundle> OpenZip(std::unique_ptr<uint8_t[]> bytes, size_t size);
   std::string ReadBytes(const std::string& path, const Entry& entry) const;
   Ref<Object> Decode(const std::string& path, Entry& entry);
+  // The entry of `path`, looked up without case (paths are stored lower case).
+  std::map<std::string, Entry, std::less<>>::iterator FindEntry(const std::string& path);
+  std::map<std::string, Entry, std::less<>>::const_iterator FindEntry(const std::string& path) const {
+    return const_cast<AssetBundle*>(this)->FindEntry(path);
+  }
 
   std::shared_ptr<Source> source_;
   std::string name_;

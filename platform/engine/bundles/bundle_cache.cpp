@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/engine/app/application.h"
+#include "platform/engine/base/replace_file.h"
 #include "platform/engine/bundles/asset_bundle.h"
 #include "platform/engine/diagnostics/log_console.h"
 
@@ -46,33 +47,6 @@ std::string Md5Text(const std::string& text) {
       .ToString();
 }
 
-// Writes through a temporary file and a rename; false with `why` set on failure (nothing left behind).
-bool WriteThrough(const fs::path& target, std::span<const uint8_t> bytes, std::string& why) {
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  fs::path tmp = target;
-  tmp += ".tmp";
-  bool ok;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    ok = static_cast<bool>(out);
-  }
-  if (ok) fs::rename(tmp, target, ec);
-  if (!ok || ec) {
-    why = ec ? ec.message() : "the file could not be written";
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return false;
-  }
-  return true;
-}
-
 // Removes a cached file and its URL folder once that is empty.
 void RemoveCached(const fs::path& file) {
   std::error_code ec;
@@ -87,7 +61,7 @@ bool BundleCache::Store(const std::string& url, const BundleCacheKey& key, std::
   const fs::path target = PathOf(url, key);
   const std::string owner = name.empty() ? url : name;
   std::string why;
-  if (!WriteThrough(target, bytes, why)) {
+  if (!ReplaceFile(target, bytes, why)) {
     Debug::LogError("Bundle cache: cannot store " + owner + " from " + url + " as " + target.string() + ": " + why);
     return false;
   }
@@ -109,7 +83,7 @@ bool BundleCache::Store(const std::string& url, const BundleCacheKey& key, std::
       previous.rfind("names/", 0) != 0) {
     RemoveCached(fs::path(Root()) / previous);
   }
-  if (!WriteThrough(record, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(relative.data()), relative.size()),
+  if (!ReplaceFile(record, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(relative.data()), relative.size()),
                     why)) {
     Debug::LogError("Bundle cache: cannot record " + owner + " in " + record.string() + ": " + why);
   }

@@ -343,15 +343,16 @@ void CheckDepth(const Json& node) {
 namespace {
 
 template <class J>
-J ParseLimited(std::string_view text) {
+J ParseLimited(std::string_view text, const typename J::parser_callback_t* each = nullptr) {
   bool too_deep = false;
-  typename J::parser_callback_t limit = [&too_deep](int depth, typename J::parse_event_t event, J&) {
+  typename J::parser_callback_t limit = [&too_deep, each](int depth, typename J::parse_event_t event, J& parsed) {
     if ((event == J::parse_event_t::object_start || event == J::parse_event_t::array_start) &&
         depth >= kMaxJsonDepth) {
       too_deep = true;
       return false;
     }
-    return !too_deep;
+    if (too_deep) return false;
+    return each ? (*each)(depth, event, parsed) : true;
   };
   J doc = J::parse(text.begin(), text.end(), limit, false);
   if (too_deep) throw FormatError(NestingError());
@@ -363,6 +364,10 @@ J ParseLimited(std::string_view text) {
 Json ParseJson(std::string_view text) { return ParseLimited<Json>(text); }
 
 nlohmann::ordered_json ParseOrderedJson(std::string_view text) { return ParseLimited<nlohmann::ordered_json>(text); }
+
+nlohmann::ordered_json ParseOrderedJson(std::string_view text, const nlohmann::ordered_json::parser_callback_t& each) {
+  return ParseLimited<nlohmann::ordered_json>(text, &each);
+}
 
 void WarnType(ReadContext& ctx, const char* wanted, const Json& node) {
   ctx.Warn(std::string("expected ") + wanted + ", found " + Describe(node) + ".");

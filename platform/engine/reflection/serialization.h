@@ -168,6 +168,9 @@ Json ParseJson(std::string_view text);
 // The same for the insertion-ordered JSON type, for files rewritten with
 // their members kept in order.
 nlohmann::ordered_json ParseOrderedJson(std::string_view text);
+// The same, handing every parse event within the cap to `each` (nlohmann's
+// parser callback: return false to drop the value; what it throws ends the parse).
+nlohmann::ordered_json ParseOrderedJson(std::string_view text, const nlohmann::ordered_json::parser_callback_t& each);
 
 template <class T>
 struct IsVector : std::false_type {};
